@@ -1,11 +1,7 @@
 # tb_module(NAME DIR [DEPS ...]): one static library per source folder, built from the folder's
 # .cc files, with its dependencies named so the build shows which concern may use which.
-# Files listed in TB_MODULE_EXCLUDE (names relative to the folder) are left to another target.
 function(tb_module name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cc)
-  foreach(excluded ${TB_MODULE_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${dir}/${excluded})
-  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

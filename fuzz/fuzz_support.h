@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/core_error.h"
+#include "base/core_error.h"
 #include "vault/records.h"
 
 // Aborts with the failed condition, so libFuzzer keeps the input that broke the property.

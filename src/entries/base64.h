@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 
 namespace tindlebox {

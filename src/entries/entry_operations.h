@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "vault/open_vault.h"
 
 namespace tindlebox {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 #include "vault/open_vault.h"
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 
 namespace tindlebox {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 
 namespace tindlebox::methods {

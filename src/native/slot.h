@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "vault/open_vault.h"
 
 namespace tindlebox {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "vault/open_vault.h"
 #include "vault/records.h"
 

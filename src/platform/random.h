@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "native/result.h"
+#include "base/result.h"
 
 namespace tindlebox {
 

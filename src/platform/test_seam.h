@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "native/result.h"
+#include "base/result.h"
 
 namespace tindlebox::test_seam {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "vault/open_vault.h"
 #include "vault/records.h"
 

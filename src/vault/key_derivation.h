@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 #include "recovery/recovery_key.h"
 #include "vault/records.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 #include "vault/records.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "native/core_error.h"
+#include "base/core_error.h"
 #include "qr/matrix_text.h"
 
 namespace tindlebox {

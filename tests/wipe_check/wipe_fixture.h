@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 #include "vault/records.h"
 #include "wipe_check/freed_memory_scanner.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "native/result.h"
+#include "base/result.h"
 #include "platform/secret.h"
 
 namespace tindlebox::jni {

@@ -1,4 +1,4 @@
-#include "native/core_error.h"
+#include "base/core_error.h"
 
 #include <gtest/gtest.h>
 

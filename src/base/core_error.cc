@@ -1,6 +1,6 @@
 // Message texts of the error kinds. The texts are part of the library's contract with the app:
 // they are shown to users and matched by the Java side, so they are kept byte for byte.
-#include "native/core_error.h"
+#include "base/core_error.h"
 
 namespace tindlebox {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "native/core_error.h"
+#include "base/core_error.h"
 
 namespace tindlebox {
 
