@@ -1,8 +1,8 @@
 // Writes the seed corpora under fuzz/corpus/<target>/: vault files sealed under the fixed key
 // (a new empty vault in its 64 KiB bucket and small unpadded ones), payload JSON texts written
 // by the library and by hand, recovery key texts, mnemonics from the BIP39 vectors, codec
-// samples and entry phrase inputs. The random source is a fixed stream, so running it again
-// rewrites the same bytes. Usage: tb_fuzz_seed_corpus <corpus folder> <bip39 vector file>
+// samples, entry phrase inputs and Argon2id parameters. The random source is a fixed stream,
+// so running it again rewrites the same bytes. Usage: tb_fuzz_seed_corpus <corpus folder> <bip39 vector file>
 #include <simdjson.h>
 #include <utf8proc.h>
 
@@ -335,6 +335,33 @@ void entry_phrase_seeds() {
   write_seed("entry_phrase", "sealed_not_utf8", std::string("\x02") + sep + sep + "\xc3(");
 }
 
+// Argon2id inputs: eight parameter bytes (lanes - 1 with flavour and thread choice, passes,
+// memory low and high byte, tag, salt, secret and associated data lengths), then the bytes.
+void argon2id_seeds() {
+  auto seed = [](std::string_view name, std::initializer_list<std::uint8_t> parameters,
+                 const std::string& rest) {
+    std::string bytes(parameters.begin(), parameters.end());
+    write_seed("argon2id", name, bytes + rest);
+  };
+  seed("least_memory_one_lane", {0, 1, 8, 0, 4, 8, 0, 0}, "saltsaltpassword");
+  seed("rfc9106_shape", {3, 3, 32, 0, 32, 16, 8, 12},
+       std::string(16, '\x02') + std::string(8, '\x03') + std::string(12, '\x04') +
+           std::string(32, '\x01'));
+  std::string counting(64, '\0');
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<char>(i);
+  seed("eight_lanes_odd_memory", {7 | 0x08, 2, 0x43, 0, 64, 64, 0, 0},
+       counting + "correct horse battery staple");
+  seed("one_thread_four_lanes", {3 | 0x20, 4, 45, 0, 20, 12, 0, 0},
+       "twelve bytes" + std::string(300, 'p'));
+  seed("refused_short_tag", {1, 1, 16, 0, 3, 16, 0, 0}, "0123456789abcdefpw");
+  seed("refused_little_memory", {4, 1, 39, 0, 32, 16, 0, 0}, "0123456789abcdefpw");
+  std::string long_password(1024, '\0');
+  for (std::size_t i = 0; i < long_password.size(); ++i) {
+    long_password[i] = static_cast<char>((i * 7) & 0xFF);
+  }
+  seed("long_password", {1, 1, 64, 0, 32, 16, 0, 0}, "0123456789abcdef" + long_password);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,5 +376,6 @@ int main(int argc, char** argv) {
   codec_seeds();
   mnemonic_seeds(argv[2]);
   entry_phrase_seeds();
+  argon2id_seeds();
   return 0;
 }
