@@ -19,6 +19,10 @@
 #include <mutex>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "crypto/argon2_blocks.h"
 #include "crypto/sodium.h"
 #include "platform/wipe.h"
@@ -315,6 +319,22 @@ Flavour fastest_flavour() {
 #endif
 }
 
+// The reference blocks are read at random all over the memory: with 4 KiB pages nearly every
+// one misses the TLB. Where the kernel offers transparent huge pages on request, the memory is
+// asked to be backed by them (a hint; without them nothing changes).
+void ask_for_huge_pages(void* memory, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  static_cast<void>(memory);
+  static_cast<void>(bytes);
+#endif
+}
+
 bool within_argon2_lengths(const Inputs& in, std::size_t tag_bytes) {
   return tag_bytes >= kMinTagBytes && tag_bytes <= kMaxLength && in.salt.size() >= kMinSaltBytes &&
          in.salt.size() <= kMaxLength && in.password.size() <= kMaxLength &&
@@ -380,6 +400,7 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
   auto* memory = static_cast<Block*>(
       ::operator new(memory_bytes, std::align_val_t{alignof(Block)}, std::nothrow));
   if (memory == nullptr) return Status::out_of_memory;
+  ask_for_huge_pages(memory, memory_bytes);
 
   static_cast<void>(sodium_ready());  // BLAKE2b works either way; initialised it is faster
   const Geometry g{memory,
