@@ -60,8 +60,10 @@ void libsodium_one_lane(benchmark::State& state) {
 void libargon2(benchmark::State& state, std::uint32_t threads) {
   std::array<std::uint8_t, 32> tag{};
   for (auto _ : state) {
-    if (testing::reference_argon2id(tag, {kPassword, kSalt, {}, {}, kCost.iterations,
-                                          kCost.memory_kib, kCost.lanes, threads}) != 0) {
+    if (testing::reference_argon2id(
+            tag,
+            {kPassword, kSalt, {}, {}, kCost.iterations, kCost.memory_kib, kCost.lanes, threads}) !=
+        0) {
       state.SkipWithError("libargon2 failed");
     }
     benchmark::DoNotOptimize(tag);

@@ -82,7 +82,8 @@ class Blake2b {
 
 // H'^T(input): BLAKE2b directly up to 64 bytes; beyond, a chain of 64-byte hashes of which the
 // first halves are the output, closed by one hash of the remaining length.
-void variable_hash(std::uint8_t* out, std::uint32_t out_bytes, std::span<const std::uint8_t> input) {
+void variable_hash(std::uint8_t* out, std::uint32_t out_bytes,
+                   std::span<const std::uint8_t> input) {
   if (out_bytes <= 64) {
     Blake2b h(out_bytes);
     h.update_u32(out_bytes);
@@ -187,9 +188,8 @@ void compute_segment(const Geometry& g, std::uint32_t pass, std::uint32_t slice,
     const std::uint64_t x = (static_cast<std::uint64_t>(j1) * j1) >> 32;
     const std::uint64_t y = (static_cast<std::uint64_t>(window) * x) >> 32;
     const auto offset = static_cast<std::uint32_t>(window - 1 - y);
-    const std::uint32_t ref_column =
-        static_cast<std::uint32_t>((static_cast<std::uint64_t>(window_start) + offset) %
-                                   g.lane_blocks);
+    const std::uint32_t ref_column = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(window_start) + offset) % g.lane_blocks);
 
     const Block& ref = g.memory[static_cast<std::size_t>(ref_lane) * g.lane_blocks + ref_column];
     if (overwrite) {
@@ -383,8 +383,7 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
             const Options& options) {
   if (!within_argon2_lengths(inputs, tag.size()) || cost.lanes == 0 || cost.lanes > kMaxLanes ||
       cost.iterations == 0 || cost.memory_kib / 8 < cost.lanes ||
-      (options.version != 0x13 && options.version != 0x10) ||
-      !flavour_runs_here(options.flavour)) {
+      (options.version != 0x13 && options.version != 0x10) || !flavour_runs_here(options.flavour)) {
     return Status::bad_parameters;
   }
   const Flavour flavour =
@@ -398,7 +397,7 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
   }
   const std::size_t memory_bytes = static_cast<std::size_t>(memory_blocks) * kBlockBytes;
   auto* memory = static_cast<Block*>(
-      ::operator new(memory_bytes, std::align_val_t{alignof(Block)}, std::nothrow));
+      ::operator new (memory_bytes, std::align_val_t{alignof(Block)}, std::nothrow));
   if (memory == nullptr) return Status::out_of_memory;
   ask_for_huge_pages(memory, memory_bytes);
 
@@ -455,7 +454,7 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
     secure_wipe(&memory[static_cast<std::size_t>(lane) * lane_blocks + lane_blocks - 1],
                 sizeof(Block));
   }
-  ::operator delete(memory, std::align_val_t{alignof(Block)});
+  ::operator delete (memory, std::align_val_t{alignof(Block)});
 
   words_to_little_endian(last);
   variable_hash(tag.data(), static_cast<std::uint32_t>(tag.size()),

@@ -29,8 +29,7 @@ std::string describe(const Case& c) {
   return "m=" + std::to_string(c.cost.memory_kib) + " t=" + std::to_string(c.cost.iterations) +
          " p=" + std::to_string(c.cost.lanes) + " password " + std::to_string(c.password.size()) +
          " salt " + std::to_string(c.salt.size()) + " secret " + std::to_string(c.secret.size()) +
-         " ad " + std::to_string(c.associated_data.size()) + " tag " +
-         std::to_string(c.tag_bytes);
+         " ad " + std::to_string(c.associated_data.size()) + " tag " + std::to_string(c.tag_bytes);
 }
 
 Bytes random_bytes(std::mt19937_64& rng, std::size_t size) {
@@ -54,7 +53,7 @@ std::vector<Case> cases() {
                    random_bytes(rng, secret), random_bytes(rng, ad), tag});
   };
   for (std::uint32_t lanes = 1; lanes <= 8; ++lanes) {
-    make({8 * lanes, 1, lanes}, 0, 8, 0, 0, 4);                 // the least memory
+    make({8 * lanes, 1, lanes}, 0, 8, 0, 0, 4);                    // the least memory
     make({8 * lanes + 4 * lanes - 1, 2, lanes}, 1, 64, 0, 0, 64);  // just short of one more row
     make({8 * lanes + 1, 3, lanes}, 1024, 16, 8, 12, 32);
   }
@@ -83,9 +82,9 @@ TEST(Argon2idDifferentialTest, EveryFlavourAndThreadCountGivesLibargon2sTag) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(describe(c));
     Bytes expected(c.tag_bytes);
-    testing::ReferenceArgon2idInput reference{c.password,       c.salt,          c.secret,
-                                              c.associated_data, c.cost.iterations,
-                                              c.cost.memory_kib, c.cost.lanes};
+    testing::ReferenceArgon2idInput reference{
+        c.password,        c.salt,      c.secret, c.associated_data, c.cost.iterations,
+        c.cost.memory_kib, c.cost.lanes};
     ASSERT_EQ(testing::reference_argon2id(expected, reference), 0);
     for (Flavour flavour : flavours) {
       for (std::uint32_t threads : {1u, c.cost.lanes}) {

@@ -35,6 +35,7 @@ constexpr std::size_t kMaxSecrets = 1024;
 constexpr std::size_t kPoolBytes = 256 * 1024;
 constexpr std::size_t kLabelBytes = 64;
 constexpr std::size_t kMaxFindings = 32;
+constexpr std::size_t kLargeBlockBytes = 1024 * 1024;
 constexpr int kMaxFrames = 14;
 // record_finding, inspect and release_block sit on top of every stack taken.
 constexpr int kScannerFrames = 3;
@@ -62,6 +63,7 @@ Finding g_findings[kMaxFindings];
 constinit std::atomic<std::size_t> g_finding_count{0};
 constinit std::atomic<std::size_t> g_blocks{0};
 constinit std::atomic<std::size_t> g_largest{0};
+constinit std::atomic<std::size_t> g_large_with_data{0};
 constinit std::atomic<bool> g_scanning{false};
 thread_local bool t_inside = false;
 
@@ -100,6 +102,7 @@ __attribute__((noinline)) void inspect(const unsigned char* bytes, std::size_t s
   while (size > largest && !g_largest.compare_exchange_weak(largest, size)) {
   }
   if (all_zero(bytes, size)) return;
+  if (size >= kLargeBlockBytes) g_large_with_data.fetch_add(1);
   for (std::size_t s = 0; s < g_secret_count; ++s) {
     const Secret& secret = g_secrets[s];
     if (secret.size > size) continue;
@@ -211,6 +214,7 @@ void begin_scan() {
   g_finding_count = 0;
   g_blocks = 0;
   g_largest = 0;
+  g_large_with_data = 0;
   g_scanning.store(true, std::memory_order_release);
 }
 
@@ -219,6 +223,7 @@ ScanReport end_scan() {
   ScanReport report;
   report.blocks = g_blocks.load();
   report.largest_block = g_largest.load();
+  report.large_blocks_with_data = g_large_with_data.load();
   const std::size_t count = g_finding_count.load();
   for (std::size_t i = 0; i < std::min(count, kMaxFindings); ++i) {
     const Finding& f = g_findings[i];

@@ -102,6 +102,18 @@ TEST_F(ScannerTest, SeesBlocksFreedInsideTheSharedLibraries) {
   });
   EXPECT_TRUE(nothing_left_in(in_argon2id));
   EXPECT_GE(in_argon2id.largest_block, 8192u * 1024u);
+  EXPECT_EQ(in_argon2id.large_blocks_with_data, 0u);
+
+  // A large block freed with anything in it is counted, a wiped one is not.
+  const ScanReport large = scan_while([&] {
+    std::vector<std::uint8_t> unwiped(2 << 20, 0);
+    unwiped[12345] = 1;
+    keep(unwiped.data());
+    std::vector<std::uint8_t> wiped(2 << 20, 0x5a);
+    keep(wiped.data());
+    explicit_bzero(wiped.data(), wiped.size());
+  });
+  EXPECT_EQ(large.large_blocks_with_data, 1u);
 }
 
 }  // namespace
