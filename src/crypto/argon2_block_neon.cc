@@ -1,7 +1,7 @@
 // G on NEON (always present on aarch64). A block is 64 vectors of two words; P's sixteen words
-// of a row or a column are eight vectors: a = words (0, 1), a2 = (2, 3), b = (4, 5) and so on.
-// The column step works on the vectors as they are; the diagonal step pairs words of
-// neighbouring vectors with EXT.
+// of a row or a column are eight vectors, words (0, 1), (2, 3) ... (14, 15). The column step
+// of P works on the vectors as they are, the diagonal step pairs words of neighbouring vectors
+// with EXT; two rows or two columns go at once so that four dependency chains interleave.
 #if defined(__aarch64__)
 
 #include <arm_neon.h>
@@ -33,32 +33,67 @@ inline uint64x2_t mix(uint64x2_t a, uint64x2_t b) {
   return vaddq_u64(vaddq_u64(a, b), vaddq_u64(product, product));
 }
 
-inline void quarter(uint64x2_t& a, uint64x2_t& b, uint64x2_t& c, uint64x2_t& d) {
-  a = mix(a, b);
-  d = rotr32(veorq_u64(d, a));
-  c = mix(c, d);
-  b = rotr24(veorq_u64(b, c));
-  a = mix(a, b);
-  d = rotr16(veorq_u64(d, a));
-  c = mix(c, d);
-  b = rotr63(veorq_u64(b, c));
+// The quarter-round on N independent sets of vectors, step by step across the sets, so that
+// their dependency chains overlap.
+template <int N>
+inline void quarter(uint64x2_t* const (&a)[N], uint64x2_t* const (&b)[N], uint64x2_t* const (&c)[N],
+                    uint64x2_t* const (&d)[N]) {
+  for (int k = 0; k < N; ++k) *a[k] = mix(*a[k], *b[k]);
+  for (int k = 0; k < N; ++k) *d[k] = rotr32(veorq_u64(*d[k], *a[k]));
+  for (int k = 0; k < N; ++k) *c[k] = mix(*c[k], *d[k]);
+  for (int k = 0; k < N; ++k) *b[k] = rotr24(veorq_u64(*b[k], *c[k]));
+  for (int k = 0; k < N; ++k) *a[k] = mix(*a[k], *b[k]);
+  for (int k = 0; k < N; ++k) *d[k] = rotr16(veorq_u64(*d[k], *a[k]));
+  for (int k = 0; k < N; ++k) *c[k] = mix(*c[k], *d[k]);
+  for (int k = 0; k < N; ++k) *b[k] = rotr63(veorq_u64(*b[k], *c[k]));
 }
 
-inline void permute(uint64x2_t& a, uint64x2_t& a2, uint64x2_t& b, uint64x2_t& b2, uint64x2_t& c,
-                    uint64x2_t& c2, uint64x2_t& d, uint64x2_t& d2) {
+// P over two rows or two columns at once: `first[stride * i]` (i = 0 .. 7) are the vectors of
+// the one, `second[stride * i]` those of the other, in word order (0, 1), (2, 3) ... (14, 15).
+inline void permute_two(uint64x2_t* first, uint64x2_t* second, int stride) {
+  constexpr int kSets = 4;
+  uint64x2_t* const v[2] = {first, second};
+  uint64x2_t* a[kSets];
+  uint64x2_t* b[kSets];
+  uint64x2_t* c[kSets];
+  uint64x2_t* d[kSets];
+  for (int p = 0; p < 2; ++p) {
+    a[2 * p] = v[p];  // words (0, 1) with (4, 5), (8, 9), (12, 13)
+    b[2 * p] = v[p] + 2 * stride;
+    c[2 * p] = v[p] + 4 * stride;
+    d[2 * p] = v[p] + 6 * stride;
+    a[2 * p + 1] = v[p] + stride;  // words (2, 3) with (6, 7), (10, 11), (14, 15)
+    b[2 * p + 1] = v[p] + 3 * stride;
+    c[2 * p + 1] = v[p] + 5 * stride;
+    d[2 * p + 1] = v[p] + 7 * stride;
+  }
   quarter(a, b, c, d);
-  quarter(a2, b2, c2, d2);
+
   // Diagonals: (0, 5, 10, 15), (1, 6, 11, 12) and (2, 7, 8, 13), (3, 4, 9, 14).
-  uint64x2_t b_diagonal = vextq_u64(b, b2, 1);   // (5, 6)
-  uint64x2_t b2_diagonal = vextq_u64(b2, b, 1);  // (7, 4)
-  uint64x2_t d_diagonal = vextq_u64(d2, d, 1);   // (15, 12)
-  uint64x2_t d2_diagonal = vextq_u64(d, d2, 1);  // (13, 14)
-  quarter(a, b_diagonal, c2, d_diagonal);
-  quarter(a2, b2_diagonal, c, d2_diagonal);
-  b = vextq_u64(b2_diagonal, b_diagonal, 1);
-  b2 = vextq_u64(b_diagonal, b2_diagonal, 1);
-  d = vextq_u64(d_diagonal, d2_diagonal, 1);
-  d2 = vextq_u64(d2_diagonal, d_diagonal, 1);
+  uint64x2_t shifted_b[kSets];
+  uint64x2_t shifted_d[kSets];
+  uint64x2_t* diagonal_b[kSets];
+  uint64x2_t* diagonal_c[kSets];
+  uint64x2_t* diagonal_d[kSets];
+  for (int p = 0; p < 2; ++p) {
+    shifted_b[2 * p] = vextq_u64(*b[2 * p], *b[2 * p + 1], 1);      // (5, 6)
+    shifted_b[2 * p + 1] = vextq_u64(*b[2 * p + 1], *b[2 * p], 1);  // (7, 4)
+    shifted_d[2 * p] = vextq_u64(*d[2 * p + 1], *d[2 * p], 1);      // (15, 12)
+    shifted_d[2 * p + 1] = vextq_u64(*d[2 * p], *d[2 * p + 1], 1);  // (13, 14)
+    diagonal_b[2 * p] = &shifted_b[2 * p];
+    diagonal_b[2 * p + 1] = &shifted_b[2 * p + 1];
+    diagonal_c[2 * p] = c[2 * p + 1];  // (10, 11)
+    diagonal_c[2 * p + 1] = c[2 * p];  // (8, 9)
+    diagonal_d[2 * p] = &shifted_d[2 * p];
+    diagonal_d[2 * p + 1] = &shifted_d[2 * p + 1];
+  }
+  quarter(a, diagonal_b, diagonal_c, diagonal_d);
+  for (int p = 0; p < 2; ++p) {
+    *b[2 * p] = vextq_u64(shifted_b[2 * p + 1], shifted_b[2 * p], 1);      // (4, 5)
+    *b[2 * p + 1] = vextq_u64(shifted_b[2 * p], shifted_b[2 * p + 1], 1);  // (6, 7)
+    *d[2 * p] = vextq_u64(shifted_d[2 * p], shifted_d[2 * p + 1], 1);      // (12, 13)
+    *d[2 * p + 1] = vextq_u64(shifted_d[2 * p + 1], shifted_d[2 * p], 1);  // (14, 15)
+  }
 }
 
 template <bool kXor>
@@ -69,16 +104,9 @@ void compress(Block& next, const Block& x, const Block& y) {
     r[i] = veorq_u64(vld1q_u64(x.words + 2 * i), vld1q_u64(y.words + 2 * i));
     keep[i] = kXor ? veorq_u64(r[i], vld1q_u64(next.words + 2 * i)) : r[i];
   }
-  // Row i: vectors 8i .. 8i + 7.
-  for (int row = 0; row < 8; ++row) {
-    uint64x2_t* v = r + 8 * row;
-    permute(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-  }
-  // Column j: vector j of each row.
-  for (int column = 0; column < 8; ++column) {
-    uint64x2_t* v = r + column;
-    permute(v[0], v[8], v[16], v[24], v[32], v[40], v[48], v[56]);
-  }
+  // Row i is vectors 8i .. 8i + 7; column j is vector j of each row.
+  for (int row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
+  for (int column = 0; column < 8; column += 2) permute_two(r + column, r + column + 1, 8);
   for (int i = 0; i < 64; ++i) vst1q_u64(next.words + 2 * i, veorq_u64(r[i], keep[i]));
 }
 
