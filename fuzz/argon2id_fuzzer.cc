@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto password = take(rest, std::min<std::size_t>(rest.size(), 1024));
 
   std::vector<argon2::Flavour> flavours;
-  for (argon2::Flavour f :
-       {argon2::Flavour::portable, argon2::Flavour::avx2, argon2::Flavour::neon}) {
+  for (argon2::Flavour f : argon2::kFlavours) {
     if (argon2::flavour_runs_here(f)) flavours.push_back(f);
   }
   argon2::Options options;

@@ -299,6 +299,8 @@ void fill_memory(const Geometry& g, std::uint32_t threads, ThreadStarter start_t
 BlockFunctions block_functions(Flavour flavour) {
   switch (flavour) {
 #if defined(__x86_64__)
+    case Flavour::ssse3:
+      return ssse3_block_functions();
     case Flavour::avx2:
       return avx2_block_functions();
 #endif
@@ -315,7 +317,8 @@ Flavour fastest_flavour() {
 #if defined(__aarch64__)
   return Flavour::neon;
 #else
-  return flavour_runs_here(Flavour::avx2) ? Flavour::avx2 : Flavour::portable;
+  if (flavour_runs_here(Flavour::avx2)) return Flavour::avx2;
+  return flavour_runs_here(Flavour::ssse3) ? Flavour::ssse3 : Flavour::portable;
 #endif
 }
 
@@ -348,6 +351,13 @@ bool flavour_runs_here(Flavour flavour) {
     case Flavour::automatic:
     case Flavour::portable:
       return true;
+    case Flavour::ssse3:
+#if defined(__x86_64__)
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("ssse3");
+#else
+      return false;
+#endif
     case Flavour::avx2:
 #if defined(__x86_64__)
       __builtin_cpu_init();
@@ -371,6 +381,8 @@ const char* flavour_name(Flavour flavour) {
       return "automatic";
     case Flavour::portable:
       return "portable";
+    case Flavour::ssse3:
+      return "ssse3";
     case Flavour::avx2:
       return "avx2";
     case Flavour::neon:

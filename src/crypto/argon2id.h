@@ -19,7 +19,9 @@ struct Argon2idCost {
 namespace argon2 {
 
 // How G is computed. `automatic` takes the fastest flavour this CPU has.
-enum class Flavour : std::uint8_t { automatic, portable, avx2, neon };
+enum class Flavour : std::uint8_t { automatic, portable, ssse3, avx2, neon };
+inline constexpr Flavour kFlavours[] = {Flavour::portable, Flavour::ssse3, Flavour::avx2,
+                                        Flavour::neon};
 
 // Whether `flavour` is compiled in and this CPU can run it (`automatic` always can).
 bool flavour_runs_here(Flavour flavour);

@@ -76,7 +76,7 @@ std::vector<Case> cases() {
 
 TEST(Argon2idDifferentialTest, EveryFlavourAndThreadCountGivesLibargon2sTag) {
   std::vector<Flavour> flavours;
-  for (Flavour f : {Flavour::portable, Flavour::avx2, Flavour::neon}) {
+  for (Flavour f : kFlavours) {
     if (flavour_runs_here(f)) flavours.push_back(f);
   }
   for (const Case& c : cases()) {

@@ -51,7 +51,7 @@ std::vector<Case> all_cases() {
 
 std::vector<Flavour> flavours_here() {
   std::vector<Flavour> out;
-  for (Flavour f : {Flavour::portable, Flavour::avx2, Flavour::neon}) {
+  for (Flavour f : kFlavours) {
     if (flavour_runs_here(f)) out.push_back(f);
   }
   return out;
@@ -154,7 +154,7 @@ TEST(Argon2idTest, ParametersOutsideArgon2AreRefusedWithoutTouchingTheTag) {
       {"7 blocks per lane", 32, 16, {31, 1, 4}, 0x13, Flavour::automatic},
       {"version 0x12", 32, 16, {64, 1, 1}, 0x12, Flavour::automatic},
   };
-  for (Flavour f : {Flavour::avx2, Flavour::neon}) {
+  for (Flavour f : kFlavours) {
     if (!flavour_runs_here(f)) refused.push_back({"flavour not here", 32, 16, {64, 1, 1}, 0x13, f});
   }
   for (const Refused& r : refused) {

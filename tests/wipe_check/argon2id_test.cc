@@ -25,8 +25,7 @@ TEST_F(Argon2idWipeTest, EveryBlockIsWipedOnEveryFlavourAndThreadCount) {
   const Secrets& s = secrets();
   const std::array<std::uint8_t, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   constexpr Argon2idCost kCost{4096, 2, 4};  // 4 MiB: one block far above the scanner's 1 MiB
-  for (argon2::Flavour flavour :
-       {argon2::Flavour::portable, argon2::Flavour::avx2, argon2::Flavour::neon}) {
+  for (argon2::Flavour flavour : argon2::kFlavours) {
     if (!argon2::flavour_runs_here(flavour)) continue;
     for (std::uint32_t threads : {1u, 4u}) {
       for (bool helpers_start : {true, false}) {

@@ -36,6 +36,7 @@ constexpr std::size_t kPoolBytes = 256 * 1024;
 constexpr std::size_t kLabelBytes = 64;
 constexpr std::size_t kMaxFindings = 32;
 constexpr std::size_t kLargeBlockBytes = 1024 * 1024;
+constexpr std::size_t kAllocatorTailBytes = 2 * sizeof(std::size_t);
 constexpr int kMaxFrames = 14;
 // record_finding, inspect and release_block sit on top of every stack taken.
 constexpr int kScannerFrames = 3;
@@ -102,7 +103,11 @@ __attribute__((noinline)) void inspect(const unsigned char* bytes, std::size_t s
   while (size > largest && !g_largest.compare_exchange_weak(largest, size)) {
   }
   if (all_zero(bytes, size)) return;
-  if (size >= kLargeBlockBytes) g_large_with_data.fetch_add(1);
+  // The last bytes of a block's usable size past what was asked for may hold glibc's own
+  // header of the next chunk; data in a large block shows well before them.
+  if (size >= kLargeBlockBytes && !all_zero(bytes, size - kAllocatorTailBytes)) {
+    g_large_with_data.fetch_add(1);
+  }
   for (std::size_t s = 0; s < g_secret_count; ++s) {
     const Secret& secret = g_secrets[s];
     if (secret.size > size) continue;

@@ -24,8 +24,9 @@ void forget_all();
 struct ScanReport {
   std::size_t blocks = 0;         // freed blocks looked into
   std::size_t largest_block = 0;  // usable size of the largest of them
-  // Freed blocks of 1 MiB or more with any byte not zero: memory like Argon2id's, whose
-  // contents no registered secret can describe, must come back wiped whole.
+  // Freed blocks of 1 MiB or more with any byte not zero (the last 16, where glibc may keep
+  // the next chunk's header, aside): memory like Argon2id's, whose contents no registered
+  // secret can describe, must come back wiped whole.
   std::size_t large_blocks_with_data = 0;
   // One line per secret found in a freed block: the secret, the block, who freed it.
   std::vector<std::string> findings;
