@@ -150,7 +150,8 @@ void compute_segment(const Geometry& g, std::uint32_t pass, std::uint32_t slice,
     input.words[3] = g.memory_blocks;
     input.words[4] = g.passes;
     input.words[5] = kArgon2idType;
-    // The first segment starts at its third block, with the first address block all the same.
+    // The first segment begins at its third block; its first address block is made all the
+    // same (the addresses of blocks 0 and 1 go unused).
     if (first != 0) next_addresses();
   }
 
