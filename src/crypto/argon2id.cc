@@ -203,8 +203,7 @@ void compute_segment(const Geometry& g, std::uint32_t pass, std::uint32_t slice,
 }
 
 // Where the threads meet after each slice, and the lanes they take in between. The last to
-// arrive hands out the lanes afresh for the next slice. A party that never started is dropped
-// before the calling thread first arrives.
+// arrive hands out the lanes afresh for the next slice. A party that never started is dropped.
 class SliceMeeting {
  public:
   explicit SliceMeeting(std::uint32_t parties) : parties_(parties) {}
@@ -212,10 +211,11 @@ class SliceMeeting {
   // The next lane nobody has taken in this slice (the lane count or more when none is left).
   std::uint32_t take_lane() { return next_lane_.fetch_add(1, std::memory_order_relaxed); }
 
+  // Only before the calling thread first arrives: at most the started helpers have arrived
+  // then, fewer than the parties left, so no round can end here.
   void drop() {
     std::lock_guard lock(mutex_);
     --parties_;
-    if (arrived_ == parties_) release();
   }
 
   void arrive_and_wait() {
