@@ -244,9 +244,17 @@ class SliceMeeting {
   std::atomic<std::uint32_t> next_lane_{0};
 };
 
+// G and the segment loop leave the last blocks they worked on (the ones the tag is made of) in
+// their stack frames, below the caller's. A call with a frame larger than all of theirs
+// overwrites them when the work is done.
+[[gnu::noinline]] void wipe_stack_below() {
+  unsigned char frame[16 * 1024];
+  secure_wipe(frame, sizeof frame);
+}
+
 // What each thread does: take lanes of the current slice until none is left, meet, and so on
 // through every slice of every pass; then wipe the lanes it takes, all but their last block
-// (which the calling thread still reads for the final XOR).
+// (which the calling thread still reads for the final XOR), and its own stack.
 void work(const Geometry& g, SliceMeeting& meeting) {
   for (std::uint32_t pass = 0; pass < g.passes; ++pass) {
     for (std::uint32_t slice = 0; slice < kSlices; ++slice) {
@@ -264,6 +272,7 @@ void work(const Geometry& g, SliceMeeting& meeting) {
     secure_wipe(g.memory + static_cast<std::size_t>(lane) * g.lane_blocks,
                 static_cast<std::size_t>(g.lane_blocks - 1) * kBlockBytes);
   }
+  wipe_stack_below();
 }
 
 bool start_std_thread(std::thread& thread, std::function<void()> work) {
