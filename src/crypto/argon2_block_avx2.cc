@@ -1,9 +1,13 @@
 // G on AVX2 (this file alone is compiled with -mavx2; it is called only after the CPU check).
 // A block is 32 vectors of four words. P works on four rows, then on four columns at a time,
-// the quarter-rounds of all of them interleaved so the core always has independent work.
+// the quarter-rounds of all of them interleaved so the core always has independent work; the
+// working vectors are plain values the compiler keeps in registers (GCC and Clang alike).
 #if defined(__x86_64__)
 
 #include <immintrin.h>
+
+#include <cstddef>
+#include <utility>
 
 #include "crypto/argon2_blocks.h"
 
@@ -34,100 +38,89 @@ inline __m256i mix(__m256i a, __m256i b) {
   return _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(product, product));
 }
 
-// The quarter-round on N independent sets of vectors, step by step across the sets, so that
-// their dependency chains overlap: one chain alone leaves most of the core idle.
-template <int N>
-inline void quarter(__m256i* const (&a)[N], __m256i* const (&b)[N], __m256i* const (&c)[N],
-                    __m256i* const (&d)[N]) {
-  for (int k = 0; k < N; ++k) *a[k] = mix(*a[k], *b[k]);
-  for (int k = 0; k < N; ++k) *d[k] = rotr32(_mm256_xor_si256(*d[k], *a[k]));
-  for (int k = 0; k < N; ++k) *c[k] = mix(*c[k], *d[k]);
-  for (int k = 0; k < N; ++k) *b[k] = rotr24(_mm256_xor_si256(*b[k], *c[k]));
-  for (int k = 0; k < N; ++k) *a[k] = mix(*a[k], *b[k]);
-  for (int k = 0; k < N; ++k) *d[k] = rotr16(_mm256_xor_si256(*d[k], *a[k]));
-  for (int k = 0; k < N; ++k) *c[k] = mix(*c[k], *d[k]);
-  for (int k = 0; k < N; ++k) *b[k] = rotr63(_mm256_xor_si256(*b[k], *c[k]));
+// Four independent sets of quarter-round inputs, held as values so that the compiler keeps
+// them in registers.
+struct Sets {
+  __m256i a[4], b[4], c[4], d[4];
+};
+
+// The quarter-round on all four sets, step by step across the sets, so that their dependency
+// chains overlap: one chain alone leaves most of the core idle. The folds expand in place.
+template <std::size_t... K>
+inline void quarter(Sets& s, std::index_sequence<K...>) {
+  ((s.a[K] = mix(s.a[K], s.b[K])), ...);
+  ((s.d[K] = rotr32(_mm256_xor_si256(s.d[K], s.a[K]))), ...);
+  ((s.c[K] = mix(s.c[K], s.d[K])), ...);
+  ((s.b[K] = rotr24(_mm256_xor_si256(s.b[K], s.c[K]))), ...);
+  ((s.a[K] = mix(s.a[K], s.b[K])), ...);
+  ((s.d[K] = rotr16(_mm256_xor_si256(s.d[K], s.a[K]))), ...);
+  ((s.c[K] = mix(s.c[K], s.d[K])), ...);
+  ((s.b[K] = rotr63(_mm256_xor_si256(s.b[K], s.c[K]))), ...);
+}
+inline void quarter(Sets& s) { quarter(s, std::make_index_sequence<4>{}); }
+
+// P over four rows, r[0 .. 15]. A row is four vectors: a = words 0-3, b = 4-7, c = 8-11,
+// d = 12-15, so the column step is one quarter-round; for the diagonal step the words of b, c
+// and d are rotated by one, two and three places, and back after it.
+template <std::size_t... K>
+inline void permute_four_rows(__m256i* r, std::index_sequence<K...>) {
+  Sets s{{r[4 * K]...}, {r[4 * K + 1]...}, {r[4 * K + 2]...}, {r[4 * K + 3]...}};
+  quarter(s);
+  ((s.b[K] = _mm256_permute4x64_epi64(s.b[K], _MM_SHUFFLE(0, 3, 2, 1))), ...);
+  ((s.c[K] = _mm256_permute4x64_epi64(s.c[K], _MM_SHUFFLE(1, 0, 3, 2))), ...);
+  ((s.d[K] = _mm256_permute4x64_epi64(s.d[K], _MM_SHUFFLE(2, 1, 0, 3))), ...);
+  quarter(s);
+  ((s.b[K] = _mm256_permute4x64_epi64(s.b[K], _MM_SHUFFLE(2, 1, 0, 3))), ...);
+  ((s.c[K] = _mm256_permute4x64_epi64(s.c[K], _MM_SHUFFLE(1, 0, 3, 2))), ...);
+  ((s.d[K] = _mm256_permute4x64_epi64(s.d[K], _MM_SHUFFLE(0, 3, 2, 1))), ...);
+  ((r[4 * K] = s.a[K]), ...);
+  ((r[4 * K + 1] = s.b[K]), ...);
+  ((r[4 * K + 2] = s.c[K]), ...);
+  ((r[4 * K + 3] = s.d[K]), ...);
 }
 
-// P over four rows at once. A row is four vectors: a = words 0-3, b = 4-7, c = 8-11,
-// d = 12-15, so the column step is one quarter-round; for the diagonal step the words of b,
-// c and d are rotated by one, two and three places, and back after it.
-inline void permute_four_rows(__m256i* r) {
-  constexpr int kRows = 4;
-  __m256i* a[kRows];
-  __m256i* b[kRows];
-  __m256i* c[kRows];
-  __m256i* d[kRows];
-  for (int k = 0; k < kRows; ++k) {
-    a[k] = r + 4 * k;
-    b[k] = a[k] + 1;
-    c[k] = a[k] + 2;
-    d[k] = a[k] + 3;
-  }
-  quarter(a, b, c, d);
-  for (int k = 0; k < kRows; ++k) {
-    *b[k] = _mm256_permute4x64_epi64(*b[k], _MM_SHUFFLE(0, 3, 2, 1));
-    *c[k] = _mm256_permute4x64_epi64(*c[k], _MM_SHUFFLE(1, 0, 3, 2));
-    *d[k] = _mm256_permute4x64_epi64(*d[k], _MM_SHUFFLE(2, 1, 0, 3));
-  }
-  quarter(a, b, c, d);
-  for (int k = 0; k < kRows; ++k) {
-    *b[k] = _mm256_permute4x64_epi64(*b[k], _MM_SHUFFLE(2, 1, 0, 3));
-    *c[k] = _mm256_permute4x64_epi64(*c[k], _MM_SHUFFLE(1, 0, 3, 2));
-    *d[k] = _mm256_permute4x64_epi64(*d[k], _MM_SHUFFLE(0, 3, 2, 1));
-  }
-}
-
-// P over four neighbouring columns at once, two per vector. Vector r[p + 4 * k] holds words
-// 2k, 2k + 1 of column 2p in its low half and of column 2p + 1 in its high half, so within each
-// half the eight vectors r[p], r[p + 4], ... r[p + 28] are a column's words (0, 1), (2, 3), ...
-// (14, 15). The column step pairs them as they are; the diagonal step needs b and d with their
-// words shifted across a vector pair, which alignr does.
+// P over four neighbouring columns, two per vector. Vector r[p + 4 * k] holds words 2k, 2k + 1
+// of column 2p in its low half and of column 2p + 1 in its high half, so within each half the
+// eight vectors r[p], r[p + 4], ... r[p + 28] are a column's words (0, 1), (2, 3) ... (14, 15).
+// Column pair p gives the sets 2p (words (0, 1), (4, 5), (8, 9), (12, 13)) and 2p + 1 (words
+// (2, 3), (6, 7), (10, 11), (14, 15)); for the diagonal step b and d have their words shifted
+// across the two sets (alignr) and the sets swap c.
 inline void permute_four_columns(__m256i* r) {
-  constexpr int kSets = 4;  // two column pairs, two quarter-round sets each
-  __m256i* a[kSets];
-  __m256i* b[kSets];
-  __m256i* c[kSets];
-  __m256i* d[kSets];
-  for (int p = 0; p < 2; ++p) {
-    __m256i* v = r + p;
-    a[2 * p] = v;  // words (0, 1) with (4, 5), (8, 9), (12, 13)
-    b[2 * p] = v + 8;
-    c[2 * p] = v + 16;
-    d[2 * p] = v + 24;
-    a[2 * p + 1] = v + 4;  // words (2, 3) with (6, 7), (10, 11), (14, 15)
-    b[2 * p + 1] = v + 12;
-    c[2 * p + 1] = v + 20;
-    d[2 * p + 1] = v + 28;
-  }
-  quarter(a, b, c, d);
-
+  Sets s{{r[0], r[4], r[1], r[5]},
+         {r[8], r[12], r[9], r[13]},
+         {r[16], r[20], r[17], r[21]},
+         {r[24], r[28], r[25], r[29]}};
+  quarter(s);
   // Diagonals: (0, 5, 10, 15), (1, 6, 11, 12) and (2, 7, 8, 13), (3, 4, 9, 14).
-  __m256i shifted_b[kSets];
-  __m256i shifted_d[kSets];
-  __m256i* diagonal_b[kSets];
-  __m256i* diagonal_c[kSets];
-  __m256i* diagonal_d[kSets];
-  for (int p = 0; p < 2; ++p) {
-    __m256i* v = r + p;
-    shifted_b[2 * p] = _mm256_alignr_epi8(v[12], v[8], 8);       // (5, 6)
-    shifted_b[2 * p + 1] = _mm256_alignr_epi8(v[8], v[12], 8);   // (7, 4)
-    shifted_d[2 * p] = _mm256_alignr_epi8(v[24], v[28], 8);      // (15, 12)
-    shifted_d[2 * p + 1] = _mm256_alignr_epi8(v[28], v[24], 8);  // (13, 14)
-    diagonal_b[2 * p] = &shifted_b[2 * p];
-    diagonal_b[2 * p + 1] = &shifted_b[2 * p + 1];
-    diagonal_c[2 * p] = v + 20;      // (10, 11)
-    diagonal_c[2 * p + 1] = v + 16;  // (8, 9)
-    diagonal_d[2 * p] = &shifted_d[2 * p];
-    diagonal_d[2 * p + 1] = &shifted_d[2 * p + 1];
+  Sets t = s;
+  for (int p = 0; p < 4; p += 2) {
+    t.b[p] = _mm256_alignr_epi8(s.b[p + 1], s.b[p], 8);      // (5, 6)
+    t.b[p + 1] = _mm256_alignr_epi8(s.b[p], s.b[p + 1], 8);  // (7, 4)
+    t.c[p] = s.c[p + 1];                                     // (10, 11)
+    t.c[p + 1] = s.c[p];                                     // (8, 9)
+    t.d[p] = _mm256_alignr_epi8(s.d[p], s.d[p + 1], 8);      // (15, 12)
+    t.d[p + 1] = _mm256_alignr_epi8(s.d[p + 1], s.d[p], 8);  // (13, 14)
   }
-  quarter(a, diagonal_b, diagonal_c, diagonal_d);
+  quarter(t);
+  for (int p = 0; p < 4; p += 2) {
+    s.a[p] = t.a[p];
+    s.a[p + 1] = t.a[p + 1];
+    s.b[p] = _mm256_alignr_epi8(t.b[p], t.b[p + 1], 8);      // (4, 5)
+    s.b[p + 1] = _mm256_alignr_epi8(t.b[p + 1], t.b[p], 8);  // (6, 7)
+    s.c[p] = t.c[p + 1];
+    s.c[p + 1] = t.c[p];
+    s.d[p] = _mm256_alignr_epi8(t.d[p + 1], t.d[p], 8);      // (12, 13)
+    s.d[p + 1] = _mm256_alignr_epi8(t.d[p], t.d[p + 1], 8);  // (14, 15)
+  }
   for (int p = 0; p < 2; ++p) {
-    __m256i* v = r + p;
-    v[8] = _mm256_alignr_epi8(shifted_b[2 * p], shifted_b[2 * p + 1], 8);   // (4, 5)
-    v[12] = _mm256_alignr_epi8(shifted_b[2 * p + 1], shifted_b[2 * p], 8);  // (6, 7)
-    v[24] = _mm256_alignr_epi8(shifted_d[2 * p + 1], shifted_d[2 * p], 8);  // (12, 13)
-    v[28] = _mm256_alignr_epi8(shifted_d[2 * p], shifted_d[2 * p + 1], 8);  // (14, 15)
+    r[p] = s.a[2 * p];
+    r[p + 4] = s.a[2 * p + 1];
+    r[p + 8] = s.b[2 * p];
+    r[p + 12] = s.b[2 * p + 1];
+    r[p + 16] = s.c[2 * p];
+    r[p + 20] = s.c[2 * p + 1];
+    r[p + 24] = s.d[2 * p];
+    r[p + 28] = s.d[2 * p + 1];
   }
 }
 
@@ -142,12 +135,10 @@ void compress(Block& next, const Block& x, const Block& y) {
     r[i] = _mm256_xor_si256(_mm256_load_si256(xv + i), _mm256_load_si256(yv + i));
     keep[i] = kXor ? _mm256_xor_si256(r[i], _mm256_load_si256(nv + i)) : r[i];
   }
-  // Kept as loops for GCC: unrolled before inlining, its register allocation spills half as
-  // much again (measured: 40 % slower).
-#pragma GCC unroll 1
-  for (int row = 0; row < 8; row += 4) permute_four_rows(r + 4 * row);
-#pragma GCC unroll 1
-  for (int pair = 0; pair < 4; pair += 2) permute_four_columns(r + pair);
+  permute_four_rows(r, std::make_index_sequence<4>{});
+  permute_four_rows(r + 16, std::make_index_sequence<4>{});
+  permute_four_columns(r);
+  permute_four_columns(r + 2);
   for (int i = 0; i < 32; ++i) _mm256_store_si256(nv + i, _mm256_xor_si256(r[i], keep[i]));
 }
 

@@ -6,6 +6,9 @@
 
 #include <arm_neon.h>
 
+#include <cstddef>
+#include <utility>
+
 #include "crypto/argon2_blocks.h"
 
 namespace tindlebox::argon2 {
@@ -33,66 +36,77 @@ inline uint64x2_t mix(uint64x2_t a, uint64x2_t b) {
   return vaddq_u64(vaddq_u64(a, b), vaddq_u64(product, product));
 }
 
-// The quarter-round on N independent sets of vectors, step by step across the sets, so that
-// their dependency chains overlap.
-template <int N>
-inline void quarter(uint64x2_t* const (&a)[N], uint64x2_t* const (&b)[N], uint64x2_t* const (&c)[N],
-                    uint64x2_t* const (&d)[N]) {
-  for (int k = 0; k < N; ++k) *a[k] = mix(*a[k], *b[k]);
-  for (int k = 0; k < N; ++k) *d[k] = rotr32(veorq_u64(*d[k], *a[k]));
-  for (int k = 0; k < N; ++k) *c[k] = mix(*c[k], *d[k]);
-  for (int k = 0; k < N; ++k) *b[k] = rotr24(veorq_u64(*b[k], *c[k]));
-  for (int k = 0; k < N; ++k) *a[k] = mix(*a[k], *b[k]);
-  for (int k = 0; k < N; ++k) *d[k] = rotr16(veorq_u64(*d[k], *a[k]));
-  for (int k = 0; k < N; ++k) *c[k] = mix(*c[k], *d[k]);
-  for (int k = 0; k < N; ++k) *b[k] = rotr63(veorq_u64(*b[k], *c[k]));
+// The high word of `a`, then the low word of `b`.
+inline uint64x2_t ext(uint64x2_t a, uint64x2_t b) { return vextq_u64(a, b, 1); }
+
+// Four independent sets of quarter-round inputs, held as values so that the compiler keeps
+// them in registers.
+struct Sets {
+  uint64x2_t a[4], b[4], c[4], d[4];
+};
+
+// The quarter-round on all four sets, step by step across the sets, so that their dependency
+// chains overlap. The folds expand in place.
+template <std::size_t... K>
+inline void quarter(Sets& s, std::index_sequence<K...>) {
+  ((s.a[K] = mix(s.a[K], s.b[K])), ...);
+  ((s.d[K] = rotr32(veorq_u64(s.d[K], s.a[K]))), ...);
+  ((s.c[K] = mix(s.c[K], s.d[K])), ...);
+  ((s.b[K] = rotr24(veorq_u64(s.b[K], s.c[K]))), ...);
+  ((s.a[K] = mix(s.a[K], s.b[K])), ...);
+  ((s.d[K] = rotr16(veorq_u64(s.d[K], s.a[K]))), ...);
+  ((s.c[K] = mix(s.c[K], s.d[K])), ...);
+  ((s.b[K] = rotr63(veorq_u64(s.b[K], s.c[K]))), ...);
 }
+inline void quarter(Sets& s) { quarter(s, std::make_index_sequence<4>{}); }
 
-// P over two rows or two columns at once: `first[stride * i]` (i = 0 .. 7) are the vectors of
-// the one, `second[stride * i]` those of the other, in word order (0, 1), (2, 3) ... (14, 15).
+// P over two rows or two columns at once: `v[u][stride * i]` (i = 0 .. 7) are the vectors of
+// the one (u = 0) and the other (u = 1), words (0, 1), (2, 3) ... (14, 15). Each gives the sets
+// 2u (words (0, 1), (4, 5), (8, 9), (12, 13)) and 2u + 1 (words (2, 3), (6, 7), (10, 11),
+// (14, 15)); for the diagonal step b and d have their words shifted across the two sets and
+// the sets swap c.
 inline void permute_two(uint64x2_t* first, uint64x2_t* second, int stride) {
-  constexpr int kSets = 4;
   uint64x2_t* const v[2] = {first, second};
-  uint64x2_t* a[kSets];
-  uint64x2_t* b[kSets];
-  uint64x2_t* c[kSets];
-  uint64x2_t* d[kSets];
-  for (int p = 0; p < 2; ++p) {
-    a[2 * p] = v[p];  // words (0, 1) with (4, 5), (8, 9), (12, 13)
-    b[2 * p] = v[p] + 2 * stride;
-    c[2 * p] = v[p] + 4 * stride;
-    d[2 * p] = v[p] + 6 * stride;
-    a[2 * p + 1] = v[p] + stride;  // words (2, 3) with (6, 7), (10, 11), (14, 15)
-    b[2 * p + 1] = v[p] + 3 * stride;
-    c[2 * p + 1] = v[p] + 5 * stride;
-    d[2 * p + 1] = v[p] + 7 * stride;
+  Sets s;
+  for (int u = 0; u < 2; ++u) {
+    for (int half = 0; half < 2; ++half) {
+      uint64x2_t* w = v[u] + half * stride;
+      s.a[2 * u + half] = w[0];
+      s.b[2 * u + half] = w[2 * stride];
+      s.c[2 * u + half] = w[4 * stride];
+      s.d[2 * u + half] = w[6 * stride];
+    }
   }
-  quarter(a, b, c, d);
-
+  quarter(s);
   // Diagonals: (0, 5, 10, 15), (1, 6, 11, 12) and (2, 7, 8, 13), (3, 4, 9, 14).
-  uint64x2_t shifted_b[kSets];
-  uint64x2_t shifted_d[kSets];
-  uint64x2_t* diagonal_b[kSets];
-  uint64x2_t* diagonal_c[kSets];
-  uint64x2_t* diagonal_d[kSets];
-  for (int p = 0; p < 2; ++p) {
-    shifted_b[2 * p] = vextq_u64(*b[2 * p], *b[2 * p + 1], 1);      // (5, 6)
-    shifted_b[2 * p + 1] = vextq_u64(*b[2 * p + 1], *b[2 * p], 1);  // (7, 4)
-    shifted_d[2 * p] = vextq_u64(*d[2 * p + 1], *d[2 * p], 1);      // (15, 12)
-    shifted_d[2 * p + 1] = vextq_u64(*d[2 * p], *d[2 * p + 1], 1);  // (13, 14)
-    diagonal_b[2 * p] = &shifted_b[2 * p];
-    diagonal_b[2 * p + 1] = &shifted_b[2 * p + 1];
-    diagonal_c[2 * p] = c[2 * p + 1];  // (10, 11)
-    diagonal_c[2 * p + 1] = c[2 * p];  // (8, 9)
-    diagonal_d[2 * p] = &shifted_d[2 * p];
-    diagonal_d[2 * p + 1] = &shifted_d[2 * p + 1];
+  Sets t = s;
+  for (int p = 0; p < 4; p += 2) {
+    t.b[p] = ext(s.b[p], s.b[p + 1]);      // (5, 6)
+    t.b[p + 1] = ext(s.b[p + 1], s.b[p]);  // (7, 4)
+    t.c[p] = s.c[p + 1];                   // (10, 11)
+    t.c[p + 1] = s.c[p];                   // (8, 9)
+    t.d[p] = ext(s.d[p + 1], s.d[p]);      // (15, 12)
+    t.d[p + 1] = ext(s.d[p], s.d[p + 1]);  // (13, 14)
   }
-  quarter(a, diagonal_b, diagonal_c, diagonal_d);
-  for (int p = 0; p < 2; ++p) {
-    *b[2 * p] = vextq_u64(shifted_b[2 * p + 1], shifted_b[2 * p], 1);      // (4, 5)
-    *b[2 * p + 1] = vextq_u64(shifted_b[2 * p], shifted_b[2 * p + 1], 1);  // (6, 7)
-    *d[2 * p] = vextq_u64(shifted_d[2 * p], shifted_d[2 * p + 1], 1);      // (12, 13)
-    *d[2 * p + 1] = vextq_u64(shifted_d[2 * p + 1], shifted_d[2 * p], 1);  // (14, 15)
+  quarter(t);
+  for (int p = 0; p < 4; p += 2) {
+    s.a[p] = t.a[p];
+    s.a[p + 1] = t.a[p + 1];
+    s.b[p] = ext(t.b[p + 1], t.b[p]);      // (4, 5)
+    s.b[p + 1] = ext(t.b[p], t.b[p + 1]);  // (6, 7)
+    s.c[p] = t.c[p + 1];
+    s.c[p + 1] = t.c[p];
+    s.d[p] = ext(t.d[p], t.d[p + 1]);      // (12, 13)
+    s.d[p + 1] = ext(t.d[p + 1], t.d[p]);  // (14, 15)
+  }
+  for (int u = 0; u < 2; ++u) {
+    for (int half = 0; half < 2; ++half) {
+      uint64x2_t* w = v[u] + half * stride;
+      w[0] = s.a[2 * u + half];
+      w[2 * stride] = s.b[2 * u + half];
+      w[4 * stride] = s.c[2 * u + half];
+      w[6 * stride] = s.d[2 * u + half];
+    }
   }
 }
 

@@ -24,17 +24,19 @@ inline void quarter(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::u
 }
 
 // P over 16 words, word k at base[(k / 2) * stride + k % 2]: a row with stride 2, a column
-// (two words of each row) with stride 16.
+// (two words of each row) with stride 16. The words are worked on as local values.
 inline void permute(std::uint64_t* base, std::size_t stride) {
-  auto at = [&](int k) -> std::uint64_t& { return base[(k / 2) * stride + k % 2]; };
-  quarter(at(0), at(4), at(8), at(12));
-  quarter(at(1), at(5), at(9), at(13));
-  quarter(at(2), at(6), at(10), at(14));
-  quarter(at(3), at(7), at(11), at(15));
-  quarter(at(0), at(5), at(10), at(15));
-  quarter(at(1), at(6), at(11), at(12));
-  quarter(at(2), at(7), at(8), at(13));
-  quarter(at(3), at(4), at(9), at(14));
+  std::uint64_t v[16];
+  for (int k = 0; k < 16; ++k) v[k] = base[(k / 2) * stride + k % 2];
+  quarter(v[0], v[4], v[8], v[12]);
+  quarter(v[1], v[5], v[9], v[13]);
+  quarter(v[2], v[6], v[10], v[14]);
+  quarter(v[3], v[7], v[11], v[15]);
+  quarter(v[0], v[5], v[10], v[15]);
+  quarter(v[1], v[6], v[11], v[12]);
+  quarter(v[2], v[7], v[8], v[13]);
+  quarter(v[3], v[4], v[9], v[14]);
+  for (int k = 0; k < 16; ++k) base[(k / 2) * stride + k % 2] = v[k];
 }
 
 template <bool kXor>
