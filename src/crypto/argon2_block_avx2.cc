@@ -62,21 +62,27 @@ inline void quarter(Sets& s) { quarter(s, std::make_index_sequence<4>{}); }
 // P over four rows, r[0 .. 15]. A row is four vectors: a = words 0-3, b = 4-7, c = 8-11,
 // d = 12-15, so the column step is one quarter-round; for the diagonal step the words of b, c
 // and d are rotated by one, two and three places, and back after it.
-template <std::size_t... K>
-inline void permute_four_rows(__m256i* r, std::index_sequence<K...>) {
-  Sets s{{r[4 * K]...}, {r[4 * K + 1]...}, {r[4 * K + 2]...}, {r[4 * K + 3]...}};
+inline void permute_four_rows(__m256i* r) {
+  Sets s;
+  for (std::size_t k = 0; k < 4; ++k) {
+    s.a[k] = r[4 * k];
+    s.b[k] = r[4 * k + 1];
+    s.c[k] = r[4 * k + 2];
+    s.d[k] = r[4 * k + 3];
+  }
   quarter(s);
-  ((s.b[K] = _mm256_permute4x64_epi64(s.b[K], _MM_SHUFFLE(0, 3, 2, 1))), ...);
-  ((s.c[K] = _mm256_permute4x64_epi64(s.c[K], _MM_SHUFFLE(1, 0, 3, 2))), ...);
-  ((s.d[K] = _mm256_permute4x64_epi64(s.d[K], _MM_SHUFFLE(2, 1, 0, 3))), ...);
+  for (std::size_t k = 0; k < 4; ++k) {
+    s.b[k] = _mm256_permute4x64_epi64(s.b[k], _MM_SHUFFLE(0, 3, 2, 1));
+    s.c[k] = _mm256_permute4x64_epi64(s.c[k], _MM_SHUFFLE(1, 0, 3, 2));
+    s.d[k] = _mm256_permute4x64_epi64(s.d[k], _MM_SHUFFLE(2, 1, 0, 3));
+  }
   quarter(s);
-  ((s.b[K] = _mm256_permute4x64_epi64(s.b[K], _MM_SHUFFLE(2, 1, 0, 3))), ...);
-  ((s.c[K] = _mm256_permute4x64_epi64(s.c[K], _MM_SHUFFLE(1, 0, 3, 2))), ...);
-  ((s.d[K] = _mm256_permute4x64_epi64(s.d[K], _MM_SHUFFLE(0, 3, 2, 1))), ...);
-  ((r[4 * K] = s.a[K]), ...);
-  ((r[4 * K + 1] = s.b[K]), ...);
-  ((r[4 * K + 2] = s.c[K]), ...);
-  ((r[4 * K + 3] = s.d[K]), ...);
+  for (std::size_t k = 0; k < 4; ++k) {
+    r[4 * k] = s.a[k];
+    r[4 * k + 1] = _mm256_permute4x64_epi64(s.b[k], _MM_SHUFFLE(2, 1, 0, 3));
+    r[4 * k + 2] = _mm256_permute4x64_epi64(s.c[k], _MM_SHUFFLE(1, 0, 3, 2));
+    r[4 * k + 3] = _mm256_permute4x64_epi64(s.d[k], _MM_SHUFFLE(0, 3, 2, 1));
+  }
 }
 
 // P over four neighbouring columns, two per vector. Vector r[p + 4 * k] holds words 2k, 2k + 1
@@ -93,7 +99,7 @@ inline void permute_four_columns(__m256i* r) {
   quarter(s);
   // Diagonals: (0, 5, 10, 15), (1, 6, 11, 12) and (2, 7, 8, 13), (3, 4, 9, 14).
   Sets t = s;
-  for (int p = 0; p < 4; p += 2) {
+  for (std::size_t p = 0; p < 4; p += 2) {
     t.b[p] = _mm256_alignr_epi8(s.b[p + 1], s.b[p], 8);      // (5, 6)
     t.b[p + 1] = _mm256_alignr_epi8(s.b[p], s.b[p + 1], 8);  // (7, 4)
     t.c[p] = s.c[p + 1];                                     // (10, 11)
@@ -102,7 +108,7 @@ inline void permute_four_columns(__m256i* r) {
     t.d[p + 1] = _mm256_alignr_epi8(s.d[p + 1], s.d[p], 8);  // (13, 14)
   }
   quarter(t);
-  for (int p = 0; p < 4; p += 2) {
+  for (std::size_t p = 0; p < 4; p += 2) {
     s.a[p] = t.a[p];
     s.a[p + 1] = t.a[p + 1];
     s.b[p] = _mm256_alignr_epi8(t.b[p], t.b[p + 1], 8);      // (4, 5)
@@ -112,7 +118,7 @@ inline void permute_four_columns(__m256i* r) {
     s.d[p] = _mm256_alignr_epi8(t.d[p + 1], t.d[p], 8);      // (12, 13)
     s.d[p + 1] = _mm256_alignr_epi8(t.d[p], t.d[p + 1], 8);  // (14, 15)
   }
-  for (int p = 0; p < 2; ++p) {
+  for (std::size_t p = 0; p < 2; ++p) {
     r[p] = s.a[2 * p];
     r[p + 4] = s.a[2 * p + 1];
     r[p + 8] = s.b[2 * p];
@@ -131,15 +137,15 @@ void compress(Block& next, const Block& x, const Block& y) {
   auto* nv = reinterpret_cast<__m256i*>(next.words);
   __m256i r[32];
   __m256i keep[32];
-  for (int i = 0; i < 32; ++i) {
+  for (std::size_t i = 0; i < 32; ++i) {
     r[i] = _mm256_xor_si256(_mm256_load_si256(xv + i), _mm256_load_si256(yv + i));
     keep[i] = kXor ? _mm256_xor_si256(r[i], _mm256_load_si256(nv + i)) : r[i];
   }
-  permute_four_rows(r, std::make_index_sequence<4>{});
-  permute_four_rows(r + 16, std::make_index_sequence<4>{});
+  permute_four_rows(r);
+  permute_four_rows(r + 16);
   permute_four_columns(r);
   permute_four_columns(r + 2);
-  for (int i = 0; i < 32; ++i) _mm256_store_si256(nv + i, _mm256_xor_si256(r[i], keep[i]));
+  for (std::size_t i = 0; i < 32; ++i) _mm256_store_si256(nv + i, _mm256_xor_si256(r[i], keep[i]));
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ inline void quarter(Sets& s) { quarter(s, std::make_index_sequence<4>{}); }
 // 2u (words (0, 1), (4, 5), (8, 9), (12, 13)) and 2u + 1 (words (2, 3), (6, 7), (10, 11),
 // (14, 15)); for the diagonal step b and d have their words shifted across the two sets and
 // the sets swap c.
-inline void permute_two(uint64x2_t* first, uint64x2_t* second, int stride) {
+inline void permute_two(uint64x2_t* first, uint64x2_t* second, std::size_t stride) {
   uint64x2_t* const v[2] = {first, second};
   Sets s;
-  for (int u = 0; u < 2; ++u) {
-    for (int half = 0; half < 2; ++half) {
+  for (std::size_t u = 0; u < 2; ++u) {
+    for (std::size_t half = 0; half < 2; ++half) {
       uint64x2_t* w = v[u] + half * stride;
       s.a[2 * u + half] = w[0];
       s.b[2 * u + half] = w[2 * stride];
@@ -80,7 +80,7 @@ inline void permute_two(uint64x2_t* first, uint64x2_t* second, int stride) {
   quarter(s);
   // Diagonals: (0, 5, 10, 15), (1, 6, 11, 12) and (2, 7, 8, 13), (3, 4, 9, 14).
   Sets t = s;
-  for (int p = 0; p < 4; p += 2) {
+  for (std::size_t p = 0; p < 4; p += 2) {
     t.b[p] = ext(s.b[p], s.b[p + 1]);      // (5, 6)
     t.b[p + 1] = ext(s.b[p + 1], s.b[p]);  // (7, 4)
     t.c[p] = s.c[p + 1];                   // (10, 11)
@@ -89,7 +89,7 @@ inline void permute_two(uint64x2_t* first, uint64x2_t* second, int stride) {
     t.d[p + 1] = ext(s.d[p], s.d[p + 1]);  // (13, 14)
   }
   quarter(t);
-  for (int p = 0; p < 4; p += 2) {
+  for (std::size_t p = 0; p < 4; p += 2) {
     s.a[p] = t.a[p];
     s.a[p + 1] = t.a[p + 1];
     s.b[p] = ext(t.b[p + 1], t.b[p]);      // (4, 5)
@@ -99,8 +99,8 @@ inline void permute_two(uint64x2_t* first, uint64x2_t* second, int stride) {
     s.d[p] = ext(t.d[p], t.d[p + 1]);      // (12, 13)
     s.d[p + 1] = ext(t.d[p + 1], t.d[p]);  // (14, 15)
   }
-  for (int u = 0; u < 2; ++u) {
-    for (int half = 0; half < 2; ++half) {
+  for (std::size_t u = 0; u < 2; ++u) {
+    for (std::size_t half = 0; half < 2; ++half) {
       uint64x2_t* w = v[u] + half * stride;
       w[0] = s.a[2 * u + half];
       w[2 * stride] = s.b[2 * u + half];
@@ -114,14 +114,14 @@ template <bool kXor>
 void compress(Block& next, const Block& x, const Block& y) {
   uint64x2_t r[64];
   uint64x2_t keep[64];
-  for (int i = 0; i < 64; ++i) {
+  for (std::size_t i = 0; i < 64; ++i) {
     r[i] = veorq_u64(vld1q_u64(x.words + 2 * i), vld1q_u64(y.words + 2 * i));
     keep[i] = kXor ? veorq_u64(r[i], vld1q_u64(next.words + 2 * i)) : r[i];
   }
   // Row i is vectors 8i .. 8i + 7; column j is vector j of each row.
-  for (int row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
-  for (int column = 0; column < 8; column += 2) permute_two(r + column, r + column + 1, 8);
-  for (int i = 0; i < 64; ++i) vst1q_u64(next.words + 2 * i, veorq_u64(r[i], keep[i]));
+  for (std::size_t row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
+  for (std::size_t column = 0; column < 8; column += 2) permute_two(r + column, r + column + 1, 8);
+  for (std::size_t i = 0; i < 64; ++i) vst1q_u64(next.words + 2 * i, veorq_u64(r[i], keep[i]));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ inline void quarter(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::u
 // (two words of each row) with stride 16. The words are worked on as local values.
 inline void permute(std::uint64_t* base, std::size_t stride) {
   std::uint64_t v[16];
-  for (int k = 0; k < 16; ++k) v[k] = base[(k / 2) * stride + k % 2];
+  for (std::size_t k = 0; k < 16; ++k) v[k] = base[(k / 2) * stride + k % 2];
   quarter(v[0], v[4], v[8], v[12]);
   quarter(v[1], v[5], v[9], v[13]);
   quarter(v[2], v[6], v[10], v[14]);
@@ -36,16 +36,16 @@ inline void permute(std::uint64_t* base, std::size_t stride) {
   quarter(v[1], v[6], v[11], v[12]);
   quarter(v[2], v[7], v[8], v[13]);
   quarter(v[3], v[4], v[9], v[14]);
-  for (int k = 0; k < 16; ++k) base[(k / 2) * stride + k % 2] = v[k];
+  for (std::size_t k = 0; k < 16; ++k) base[(k / 2) * stride + k % 2] = v[k];
 }
 
 template <bool kXor>
 void compress(Block& next, const Block& x, const Block& y) {
-  Block r;
-  Block keep;
-  for (std::size_t i = 0; i < kBlockWords; ++i) {
-    r.words[i] = x.words[i] ^ y.words[i];
-    keep.words[i] = kXor ? r.words[i] ^ next.words[i] : r.words[i];
+  Block r = x;
+  for (std::size_t i = 0; i < kBlockWords; ++i) r.words[i] ^= y.words[i];
+  Block keep = r;
+  if (kXor) {
+    for (std::size_t i = 0; i < kBlockWords; ++i) keep.words[i] ^= next.words[i];
   }
   // Rows: words 16i .. 16i + 15 in order.
   for (std::size_t row = 0; row < 8; ++row) permute(&r.words[16 * row], 2);

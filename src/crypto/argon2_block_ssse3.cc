@@ -64,11 +64,11 @@ inline void quarter(Sets& s) { quarter(s, std::make_index_sequence<4>{}); }
 // 2u (words (0, 1), (4, 5), (8, 9), (12, 13)) and 2u + 1 (words (2, 3), (6, 7), (10, 11),
 // (14, 15)); for the diagonal step b and d have their words shifted across the two sets and
 // the sets swap c.
-inline void permute_two(__m128i* first, __m128i* second, int stride) {
+inline void permute_two(__m128i* first, __m128i* second, std::size_t stride) {
   __m128i* const v[2] = {first, second};
   Sets s;
-  for (int u = 0; u < 2; ++u) {
-    for (int half = 0; half < 2; ++half) {
+  for (std::size_t u = 0; u < 2; ++u) {
+    for (std::size_t half = 0; half < 2; ++half) {
       __m128i* w = v[u] + half * stride;
       s.a[2 * u + half] = w[0];
       s.b[2 * u + half] = w[2 * stride];
@@ -79,7 +79,7 @@ inline void permute_two(__m128i* first, __m128i* second, int stride) {
   quarter(s);
   // Diagonals: (0, 5, 10, 15), (1, 6, 11, 12) and (2, 7, 8, 13), (3, 4, 9, 14).
   Sets t = s;
-  for (int p = 0; p < 4; p += 2) {
+  for (std::size_t p = 0; p < 4; p += 2) {
     t.b[p] = ext(s.b[p], s.b[p + 1]);      // (5, 6)
     t.b[p + 1] = ext(s.b[p + 1], s.b[p]);  // (7, 4)
     t.c[p] = s.c[p + 1];                   // (10, 11)
@@ -88,7 +88,7 @@ inline void permute_two(__m128i* first, __m128i* second, int stride) {
     t.d[p + 1] = ext(s.d[p], s.d[p + 1]);  // (13, 14)
   }
   quarter(t);
-  for (int p = 0; p < 4; p += 2) {
+  for (std::size_t p = 0; p < 4; p += 2) {
     s.a[p] = t.a[p];
     s.a[p + 1] = t.a[p + 1];
     s.b[p] = ext(t.b[p + 1], t.b[p]);      // (4, 5)
@@ -98,8 +98,8 @@ inline void permute_two(__m128i* first, __m128i* second, int stride) {
     s.d[p] = ext(t.d[p], t.d[p + 1]);      // (12, 13)
     s.d[p + 1] = ext(t.d[p + 1], t.d[p]);  // (14, 15)
   }
-  for (int u = 0; u < 2; ++u) {
-    for (int half = 0; half < 2; ++half) {
+  for (std::size_t u = 0; u < 2; ++u) {
+    for (std::size_t half = 0; half < 2; ++half) {
       __m128i* w = v[u] + half * stride;
       w[0] = s.a[2 * u + half];
       w[2 * stride] = s.b[2 * u + half];
@@ -116,14 +116,14 @@ void compress(Block& next, const Block& x, const Block& y) {
   auto* nv = reinterpret_cast<__m128i*>(next.words);
   __m128i r[64];
   __m128i keep[64];
-  for (int i = 0; i < 64; ++i) {
+  for (std::size_t i = 0; i < 64; ++i) {
     r[i] = _mm_xor_si128(_mm_load_si128(xv + i), _mm_load_si128(yv + i));
     keep[i] = kXor ? _mm_xor_si128(r[i], _mm_load_si128(nv + i)) : r[i];
   }
   // Row i is vectors 8i .. 8i + 7; column j is vector j of each row.
-  for (int row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
-  for (int column = 0; column < 8; column += 2) permute_two(r + column, r + column + 1, 8);
-  for (int i = 0; i < 64; ++i) _mm_store_si128(nv + i, _mm_xor_si128(r[i], keep[i]));
+  for (std::size_t row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
+  for (std::size_t column = 0; column < 8; column += 2) permute_two(r + column, r + column + 1, 8);
+  for (std::size_t i = 0; i < 64; ++i) _mm_store_si128(nv + i, _mm_xor_si128(r[i], keep[i]));
 }
 
 }  // namespace

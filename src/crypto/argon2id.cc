@@ -337,11 +337,13 @@ Flavour fastest_flavour() {
 // asked to be backed by them (a hint; without them nothing changes).
 void ask_for_huge_pages(void* memory, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(memory);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const auto misalignment =
+      static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(memory) % kHugePage);
+  const std::size_t lead = misalignment == 0 ? 0 : kHugePage - misalignment;
+  if (bytes <= lead) return;
+  const std::size_t length = (bytes - lead) / kHugePage * kHugePage;
+  if (length != 0) madvise(static_cast<unsigned char*>(memory) + lead, length, MADV_HUGEPAGE);
 #else
   static_cast<void>(memory);
   static_cast<void>(bytes);
