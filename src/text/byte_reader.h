@@ -1,6 +1,7 @@
 // A bounded cursor over an outside byte buffer: every read is checked against what is left
 // and moves the cursor only when it succeeds, so a parser built on it does no pointer
-// arithmetic of its own. Integers are unsigned little-endian, as in the vault file.
+// arithmetic of its own. Integers are unsigned little-endian, as in the vault file. ByteWriter
+// (byte_writer.h) is its counterpart for building such layouts.
 #pragma once
 
 #include <array>
