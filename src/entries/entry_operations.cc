@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "base/messages.h"
 #include "entries/phrase_seal.h"
 #include "mnemonic/mnemonic.h"
 #include "platform/clock.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxNameCodePoints = 80;
 constexpr std::size_t kMaxChainIdBytes = 80;
-
-constexpr const char* kNameRule = "Name muss 1 bis 80 Zeichen lang sein";
-constexpr const char* kChainRule = "Chain-Profil ist ungültig";
-// A payload with more entries does not open, so no add may produce one.
-constexpr const char* kEntryLimit = "Vault hat die Höchstzahl von 100000 Einträgen erreicht";
 
 // Runs `undo` when the scope is left without commit(): on an error return and also when
 // sealing throws (an allocation of the padded payload failing), which the call frame reports.
@@ -61,15 +57,16 @@ Result<std::vector<std::uint8_t>> add_entry(OpenVault& open_vault, std::string_v
   const std::string_view trimmed_chain = trim_white_space(chain_id);
   const std::size_t name_length = count_code_points(trimmed_name);
   if (name_length == 0 || name_length > kMaxNameCodePoints) {
-    return CoreError::InvalidInput(kNameRule);
+    return CoreError::InvalidInput(detail_text::kNameLength);
   }
   if (trimmed_chain.empty() || trimmed_chain.size() > kMaxChainIdBytes) {
-    return CoreError::InvalidInput(kChainRule);
+    return CoreError::InvalidInput(detail_text::kChainProfile);
   }
   TB_ASSIGN_OR_RETURN(const ParsedMnemonic parsed, parse_mnemonic(phrase));
 
   VaultData& vault = open_vault.vault;
-  if (vault.entries.size() >= kMaxEntries) return CoreError::InvalidInput(kEntryLimit);
+  // A payload with more entries does not open, so no add may produce one.
+  if (vault.entries.size() >= kMaxEntries) return CoreError::InvalidInput(detail_text::kEntryLimit);
 
   std::array<std::uint8_t, 16> id_bytes{};
   TB_TRY(fill_random(id_bytes));

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/messages.h"
 #include "mnemonic/mnemonic.h"
 #include "text/json_writer.h"
 #include "text/utf8.h"
@@ -11,8 +12,6 @@
 
 namespace tindlebox {
 namespace {
-
-constexpr std::string_view kValidMessage = "BIP39-Wortliste und Prüfsumme sind gültig";
 
 std::string write_document(bool valid, std::uint64_t word_count, std::string_view language,
                            std::string_view message) {
@@ -40,7 +39,7 @@ Result<std::string> validate_mnemonic_json(std::span<const std::uint8_t> bytes) 
   try {
     if (parsed.ok()) {
       const ParsedMnemonic& mnemonic = parsed.value();
-      return write_document(true, mnemonic.word_count, mnemonic.language, kValidMessage);
+      return write_document(true, mnemonic.word_count, mnemonic.language, kValidMnemonicMessage);
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::uint64_t raw_words = is_valid_utf8(text) ? count_words(text) : 0;

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/messages.h"
 #include "entries/entry_operations.h"
 #include "entries/word_reveal.h"
 #include "mnemonic/mnemonic.h"

@@ -9,6 +9,8 @@
 
 #include <qrcodegen/qrcodegen.hpp>
 
+#include "base/messages.h"
+
 namespace tindlebox {
 namespace {
 
@@ -33,7 +35,7 @@ std::string render(const qrcodegen::QrCode& code) {
 
 Result<std::string> qr_matrix(std::string_view text) {
   if (text.empty() || text.size() > kMaxTextBytes) {
-    return CoreError::InvalidInput("QR-Inhalt ist ungültig");
+    return CoreError::InvalidInput(detail_text::kQrText);
   }
   // qrcodegen reports failure by throwing; nothing of it may escape this function.
   try {
@@ -46,7 +48,7 @@ Result<std::string> qr_matrix(std::string_view text) {
         qrcodegen::QrCode::MAX_VERSION, /*mask=*/-1, /*boostEcl=*/false);
     return render(code);
   } catch (const qrcodegen::data_too_long&) {
-    return CoreError::InvalidInput("QR-Inhalt ist zu lang");
+    return CoreError::InvalidInput(detail_text::kQrTooLong);
   } catch (...) {
     return CoreError::Internal();
   }

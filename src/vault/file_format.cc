@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/messages.h"
 #include "crypto/aead.h"
 #include "platform/random.h"
 #include "platform/secret.h"

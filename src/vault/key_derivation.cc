@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/messages.h"
 #include "crypto/aead.h"
 #include "crypto/kdf.h"
 #include "text/byte_writer.h"
@@ -19,7 +20,6 @@ static_assert(kKekLabel.size() == 29);
 
 constexpr std::size_t kMinPasswordBytes = 12;
 constexpr std::size_t kMaxPasswordBytes = 1024;
-constexpr const char* kPasswordLength = "Masterpasswort muss 12 bis 1024 Bytes lang sein";
 
 // The input key material of HKDF: length-prefixed pieces, so that no split of the bytes between
 // the two factors can collide. Fills `out` exactly.
@@ -37,7 +37,7 @@ bool write_key_material(ByteWriter& out, const SecretArray<32>& stretched,
 Result<Key32> derive_kek(std::span<const std::uint8_t> password, const RecoveryKey& recovery_key,
                          const VaultHeader& header) {
   if (password.size() < kMinPasswordBytes || password.size() > kMaxPasswordBytes) {
-    return CoreError::InvalidInput(kPasswordLength);
+    return CoreError::InvalidInput(detail_text::kPasswordLength);
   }
   // The range check comes before libargon2 obtains any memory, so absurd costs cost nothing.
   TB_TRY(check_kdf_params(header.kdf_params));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "support/seams.h"
 #include "support/test_data.h"
 #include "support/vault_fixtures.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/messages.h"
 #include "native/modified_utf8.h"
 
 namespace tindlebox::jni {
