@@ -16,19 +16,12 @@ namespace {
 std::string write_document(bool valid, std::uint64_t word_count, std::string_view language,
                            std::string_view message) {
   std::string out;
-  out.push_back('{');
-  json::append_key(out, "valid");
-  json::append_bool(out, valid);
-  out.push_back(',');
-  json::append_key(out, "word_count");
-  json::append_u64(out, word_count);
-  out.push_back(',');
-  json::append_key(out, "language");
-  json::append_string(out, language);
-  out.push_back(',');
-  json::append_key(out, "message");
-  json::append_string(out, message);
-  out.push_back('}');
+  json::ObjectWriter<std::string> document(out);
+  document.bool_member("valid", valid);
+  document.number_member("word_count", word_count);
+  document.text_member("language", language);
+  document.text_member("message", message);
+  document.close();
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "mnemonic/mnemonic.h"
 #include "native/slot.h"
 #include "native/summary.h"
+#include "native/version.h"
 #include "qr/qr_matrix.h"
 #include "recovery/recovery_key.h"
 #include "vault/file_format.h"
