@@ -14,6 +14,7 @@
 #include "native/methods.h"
 #include "platform/secret.h"
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 #include "vault/lifecycle.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -30,7 +31,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 constexpr std::size_t kMemoryKibOffset = 12;  // magic 8, version 2, reserved 2
 
 [[noreturn]] void child_fails(int code, const std::string& why) {
@@ -60,7 +61,7 @@ enum class Attempt { UnlockDemanding1GiB, CreateAtTheCreationCost };
   const SecretBytes password = secret_bytes_of(testing::bytes_of("Adressraum ist knapp 42"));
   Result<SecretText> key = methods::generate_recovery_key();
   if (!key.ok()) child_fails(2, "no recovery key");
-  Result<CreatedVault> created = create_vault(password, key.value().view(), kCheap);
+  Result<CreatedVault> created = create_vault(password, key.value().view(), kCheapKdfParams);
   if (!created.ok()) child_fails(2, "no cheap vault");
   const Bytes& file = created.value().file;
   const Key32& dek = created.value().open_vault.dek;

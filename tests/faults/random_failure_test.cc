@@ -13,6 +13,7 @@
 #include "native/summary.h"
 #include "support/seams.h"
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 #include "vault/lifecycle.h"
 
 namespace tindlebox {
@@ -20,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 constexpr const char* kPhrase =
     "legal winner thank year wave sausage worth useful legal winner thank yellow";
 // Longest a loop of attempts may run before it is taken to draw without end.
@@ -39,7 +40,7 @@ class RandomFailureTest : public ::testing::Test {
     Result<SecretText> key = methods::generate_recovery_key();
     ASSERT_TRUE(key.ok());
     recovery_key_ = std::move(key).value();
-    Result<CreatedVault> created = create_vault(password_, recovery_key_.view(), kCheap);
+    Result<CreatedVault> created = create_vault(password_, recovery_key_.view(), kCheapKdfParams);
     ASSERT_TRUE(created.ok());
     dek_ = created.value().open_vault.dek;
     last_file_ = std::move(created.value().file);
@@ -143,7 +144,7 @@ TEST_F(RandomFailureTest, CreatingFailsAtEachDrawAndKeepsTheOpenVault) {
   {
     testing::FailingRandom counting(1 << 20);
     testing::ScopedRandom scope(counting);
-    ASSERT_TRUE(create_vault(password_, recovery_key_.view(), kCheap).ok());
+    ASSERT_TRUE(create_vault(password_, recovery_key_.view(), kCheapKdfParams).ok());
     draws = counting.calls();
   }
   EXPECT_EQ(draws, 7);

@@ -15,12 +15,13 @@
 #include "native/summary.h"
 #include "recovery/recovery_key.h"
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 #include "vault/lifecycle.h"
 
 namespace tindlebox {
 namespace {
 
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 constexpr const char* kPhrase =
     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
     "about";
@@ -39,7 +40,7 @@ struct MadeVault {
 
 MadeVault make_vault() {
   MadeVault made{new_recovery_key(), {}};
-  Result<CreatedVault> created = create_vault(kPassword, made.recovery_key, kCheap);
+  Result<CreatedVault> created = create_vault(kPassword, made.recovery_key, kCheapKdfParams);
   EXPECT_TRUE(created.ok()) << error_message(created.error());
   if (created.ok()) made.created = std::move(created).value();
   return made;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -31,7 +32,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view kPasswordDetail = "Masterpasswort muss 12 bis 1024 Bytes lang sein";
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 
 VaultHeader cheap_header() {
   VaultHeader h;
@@ -39,7 +40,7 @@ VaultHeader cheap_header() {
   std::iota(h.vault_id.begin(), h.vault_id.end(), 0x10);
   std::iota(h.kdf_salt.begin(), h.kdf_salt.end(), 0x80);
   std::iota(h.wrap_nonce.begin(), h.wrap_nonce.end(), 0xC0);
-  h.kdf_params = kCheap;
+  h.kdf_params = kCheapKdfParams;
   h.reserved = 0;
   return h;
 }
