@@ -20,7 +20,7 @@ namespace tindlebox::methods {
 Result<std::vector<std::uint8_t>> add_entry(std::string_view name, std::string_view chain_id,
                                             std::span<const std::uint8_t> phrase);
 
-// The library's version text, "0.2.0".
+// The library's version text: the project version the build was configured with.
 std::string_view core_version();
 
 // Creates a vault, installs it and returns its first file; the slot is untouched on failure.
