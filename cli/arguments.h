@@ -31,8 +31,7 @@ class Arguments {
   const std::string& positional(std::size_t index) const { return positionals_.at(index); }
 
  private:
-  friend Arguments parse_arguments(const CommandSpec& spec,
-                                   std::span<const std::string_view> args);
+  friend Arguments parse_arguments(const CommandSpec& spec, std::span<const std::string_view> args);
   bool help_ = false;
   std::set<std::string> flags_;
   std::map<std::string, std::string> values_;

@@ -14,21 +14,35 @@ namespace {
 
 std::string_view reason(int error_number) {
   switch (error_number) {
-    case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
+    case ENOENT:
+      return "Datei oder Verzeichnis nicht gefunden";
     case EACCES:
-    case EPERM: return "Zugriff verweigert";
-    case EEXIST: return "Datei existiert bereits";
-    case EISDIR: return "ist ein Verzeichnis";
-    case ENOTDIR: return "ein Teil des Pfades ist kein Verzeichnis";
-    case ENOSPC: return "kein Platz mehr auf dem Gerät";
-    case EDQUOT: return "Speicherkontingent überschritten";
-    case EFBIG: return "Datei zu gross";
-    case EROFS: return "Dateisystem ist schreibgeschützt";
-    case EIO: return "Ein-/Ausgabefehler";
-    case ENAMETOOLONG: return "Dateiname zu lang";
-    case ELOOP: return "zu viele symbolische Verknüpfungen";
-    case EXDEV: return "nicht auf demselben Dateisystem";
-    default: return {};
+    case EPERM:
+      return "Zugriff verweigert";
+    case EEXIST:
+      return "Datei existiert bereits";
+    case EISDIR:
+      return "ist ein Verzeichnis";
+    case ENOTDIR:
+      return "ein Teil des Pfades ist kein Verzeichnis";
+    case ENOSPC:
+      return "kein Platz mehr auf dem Gerät";
+    case EDQUOT:
+      return "Speicherkontingent überschritten";
+    case EFBIG:
+      return "Datei zu gross";
+    case EROFS:
+      return "Dateisystem ist schreibgeschützt";
+    case EIO:
+      return "Ein-/Ausgabefehler";
+    case ENAMETOOLONG:
+      return "Dateiname zu lang";
+    case ELOOP:
+      return "zu viele symbolische Verknüpfungen";
+    case EXDEV:
+      return "nicht auf demselben Dateisystem";
+    default:
+      return {};
   }
 }
 

@@ -21,9 +21,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"create", run_create}, {"info", run_info},     {"list", run_list},
-    {"add", run_add},       {"reveal", run_reveal}, {"delete", run_delete},
-    {"validate", run_validate},
+    {"create", run_create}, {"info", run_info},     {"list", run_list},         {"add", run_add},
+    {"reveal", run_reveal}, {"delete", run_delete}, {"validate", run_validate},
 };
 
 void report_usage(std::string_view command, std::string_view message) {
@@ -64,11 +63,6 @@ int dispatch(std::string_view& command, CommandArgs args) {
 }
 
 }  // namespace
-
-int show_help(std::string_view command) {
-  print(std::string(text::usage(command)) + "\n" + std::string(text::help(command)));
-  return kExitSuccess;
-}
 
 }  // namespace tindlebox::cli
 

@@ -32,10 +32,9 @@ SecretBytes read_password(const std::optional<std::string>& file, Console& conso
 }
 
 SecretText read_recovery_key(const std::optional<std::string>& file, Console& console) {
-  const SecretBytes bytes =
-      file ? read_secret_file(*file, console)
-           : console.terminal(text::kNoTerminal)
-                 .read_secret_line(text::kRecoveryKeyPrompt, kMaxSecretLine);
+  const SecretBytes bytes = file ? read_secret_file(*file, console)
+                                 : console.terminal(text::kNoTerminal)
+                                       .read_secret_line(text::kRecoveryKeyPrompt, kMaxSecretLine);
   return SecretText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -45,8 +44,8 @@ SecretBytes read_device_key(const std::string& path, Console& console) {
 
 SecretBytes read_phrase(Console& console) {
   if (::isatty(STDIN_FILENO) != 0) {
-    return console.terminal(text::kNoTerminal).read_secret_line(text::kPhrasePrompt,
-                                                                kMaxSecretLine);
+    return console.terminal(text::kNoTerminal)
+        .read_secret_line(text::kPhrasePrompt, kMaxSecretLine);
   }
   console.claim_stdin();
   return read_secret(STDIN_FILENO, "Standardeingabe", kMaxSecretLine, false);

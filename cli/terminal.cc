@@ -17,6 +17,7 @@
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/texts.h"
+#include "platform/wipe.h"
 
 namespace tindlebox::cli {
 namespace {
@@ -121,8 +122,12 @@ bool Terminal::read_raw_line(SecretBytes& line, std::size_t max_bytes, bool& too
   line.reserve(max_bytes);
   // One byte per read: the terminal delivers a line at a time anyway, and nothing beyond the
   // line feed is taken from it.
+  char byte = 0;
+  struct WipeByte {
+    char& byte;
+    ~WipeByte() { secure_wipe(&byte, 1); }
+  } wipe_byte{byte};
   for (;;) {
-    char byte = 0;
     const ssize_t n = ::read(fd_, &byte, 1);
     if (n < 0) {
       if (errno == EINTR) continue;

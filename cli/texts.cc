@@ -88,8 +88,8 @@ std::string unknown_option(std::string_view option) {
 }
 
 bool is_secret_option(std::string_view name) {
-  return name == "password" || name == "recovery-key" || name == "phrase" ||
-         name == "device-key" || name == "passphrase";
+  return name == "password" || name == "recovery-key" || name == "phrase" || name == "device-key" ||
+         name == "passphrase";
 }
 
 std::string secret_option(std::string_view name) {
@@ -110,9 +110,7 @@ std::string missing_value(std::string_view name) {
   return "Option --" + std::string(name) + " erwartet einen Wert";
 }
 
-std::string missing_positional(std::string_view name) {
-  return std::string(name) + " fehlt";
-}
+std::string missing_positional(std::string_view name) { return std::string(name) + " fehlt"; }
 
 std::string extra_positional(std::string_view argument) {
   return "Überzähliges Argument " + quoted(argument);
@@ -141,8 +139,7 @@ std::string file_exists(std::string_view path) {
 }
 
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates) {
-  return "ID " + quoted(prefix) + " ist nicht eindeutig; sie passt zu:\n" +
-         std::string(candidates);
+  return "ID " + quoted(prefix) + " ist nicht eindeutig; sie passt zu:\n" + std::string(candidates);
 }
 
 std::string delete_question(std::string_view name, std::string_view id) {
@@ -155,7 +152,8 @@ std::string_view usage(std::string_view command) {
 }
 
 std::string_view help(std::string_view command) {
-  static const std::string kListHelp = std::string(find("list")->help) + std::string(kUnlockOptions);
+  static const std::string kListHelp =
+      std::string(find("list")->help) + std::string(kUnlockOptions);
   static const std::string kAddHelp = std::string(find("add")->help) + std::string(kUnlockOptions);
   static const std::string kRevealHelp =
       std::string(find("reveal")->help) + std::string(kUnlockOptions);

@@ -18,8 +18,7 @@ inline constexpr std::string_view kPhrasePrompt = "Recovery-Phrase (wird nicht a
 inline constexpr std::string_view kDerivingKey = "Schlüssel wird abgeleitet (Argon2id)";
 
 // Failures of the command line itself.
-inline constexpr std::string_view kStdoutFailed =
-    "Standardausgabe konnte nicht geschrieben werden";
+inline constexpr std::string_view kStdoutFailed = "Standardausgabe konnte nicht geschrieben werden";
 inline constexpr std::string_view kTerminalFailed = "Terminal konnte nicht verwendet werden";
 inline constexpr std::string_view kInputEnded = "Eingabe abgebrochen";
 inline constexpr std::string_view kInputTooLong = "Eingabe ist zu lang";
@@ -38,8 +37,7 @@ inline constexpr std::string_view kDeviceKeyExclusive =
 inline constexpr std::string_view kNewKeyExclusive =
     "--new-key und --recovery-key-file schliessen einander aus";
 inline constexpr std::string_view kEmptyId = "Die Eintrags-ID darf nicht leer sein";
-inline constexpr std::string_view kWordNumber =
-    "--word erwartet eine Wortnummer ab 1";
+inline constexpr std::string_view kWordNumber = "--word erwartet eine Wortnummer ab 1";
 inline constexpr std::string_view kNotDeleted = "Nicht gelöscht";
 inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
 

@@ -19,12 +19,10 @@
 namespace tindlebox::cli {
 
 int run_create(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{{"new-key", false},
-                                             {"no-qr", false},
-                                             {"password-file", true},
-                                             {"recovery-key-file", true}},
-                                            {"DATEI"}},
-                                           args);
+  const Arguments parsed = parse_arguments(
+      {{{"new-key", false}, {"no-qr", false}, {"password-file", true}, {"recovery-key-file", true}},
+       {"DATEI"}},
+      args);
   if (parsed.help()) return show_help("create");
   const bool new_key = parsed.flag("new-key");
   if (new_key && parsed.value("recovery-key-file")) {
@@ -45,9 +43,9 @@ int run_create(CommandArgs args) {
         terminal.read_secret_line(text::kRepeatPasswordPrompt, kMaxSecretLine);
     if (password != repeated) throw Failure(std::string(text::kPasswordsDiffer));
   }
-  const SecretText recovery_key = new_key ? take(methods::generate_recovery_key())
-                                          : read_recovery_key(parsed.value("recovery-key-file"),
-                                                              console);
+  const SecretText recovery_key =
+      new_key ? take(methods::generate_recovery_key())
+              : read_recovery_key(parsed.value("recovery-key-file"), console);
 
   Result<std::vector<std::uint8_t>> created = [&] {
     const Progress progress{std::string(text::kDerivingKey)};

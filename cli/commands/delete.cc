@@ -29,8 +29,9 @@ int run_delete(CommandArgs args) {
   const VaultSummary summary = session.summary();
   const EntrySummary& entry = find_entry(summary, id);
   if (!confirmed) {
-    const std::string answer = console.terminal(text::kNoTerminalForDelete)
-                                   .read_line(text::delete_question(printable(entry.name), entry.id));
+    const std::string answer =
+        console.terminal(text::kNoTerminalForDelete)
+            .read_line(text::delete_question(printable(entry.name), entry.id));
     if (answer != "j" && answer != "J" && answer != "ja" && answer != "Ja") {
       throw Failure(std::string(text::kNotDeleted));
     }

@@ -47,9 +47,9 @@ int run_info(CommandArgs args) {
   out += "Padding-Stufe:       " + bucket_text(file.size()) + "\n";
   out += "Formatversion:       " + std::to_string(info.format_version) + "\n";
   out += "Verschlüsselung:     " + info.cipher + "\n";
-  out += "Schlüsselableitung:  " + info.kdf + ", " + std::to_string(info.memory_kib) +
-         " KiB, " + std::to_string(info.iterations) + " Durchläufe, " +
-         std::to_string(info.parallelism) + " Lanes\n";
+  out += "Schlüsselableitung:  " + info.kdf + ", " + std::to_string(info.memory_kib) + " KiB, " +
+         std::to_string(info.iterations) + " Durchläufe, " + std::to_string(info.parallelism) +
+         " Lanes\n";
   out += "Faktoren:            " + info.factor_model + "\n";
   out += "Padding:             " + info.padding + "\n";
   print(out);

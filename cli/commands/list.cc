@@ -19,8 +19,7 @@ int run_list(CommandArgs args) {
   const VaultSummary summary = session.summary();
 
   std::string out = "Vault erstellt " + local_time(summary.created_at) + ", geändert " +
-                    local_time(summary.updated_at) + ", " +
-                    std::to_string(summary.entries.size()) +
+                    local_time(summary.updated_at) + ", " + std::to_string(summary.entries.size()) +
                     (summary.entries.size() == 1 ? " Eintrag\n\n" : " Einträge\n\n");
   if (summary.entries.empty()) {
     out += text::kNoEntries;

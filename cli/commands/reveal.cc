@@ -27,8 +27,8 @@ std::int32_t word_position(const std::string& number) {
 
 SecretText word_line(const EntrySummary& entry, std::size_t position, const SecretBytes& word) {
   SecretText line;
-  line.append("Wort " + std::to_string(position + 1) + " von " +
-              std::to_string(entry.word_count) + ": ");
+  line.append("Wort " + std::to_string(position + 1) + " von " + std::to_string(entry.word_count) +
+              ": ");
   line.append(std::string_view(reinterpret_cast<const char*>(word.data()), word.size()));
   line.append("   (Enter: weiter)");
   return line;

@@ -50,8 +50,8 @@ void write_bytes(const std::string& path, std::string_view bytes) {
 
 CheapVault make_cheap_vault(const TempDir& dir,
                             const std::vector<std::pair<std::string, std::string>>& entries) {
-  const auto password = std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()),
-                                  kPassword.size());
+  const auto password =
+      std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()), kPassword.size());
   Result<SecretText> key = generate_recovery_key();
   if (!key.ok()) throw std::runtime_error("generate_recovery_key");
   Result<CreatedVault> created = create_vault(password, key.value().view(), kCheapKdfParams);
@@ -60,9 +60,9 @@ CheapVault make_cheap_vault(const TempDir& dir,
   std::vector<std::uint8_t> file = created.value().file;
   CheapVault out;
   for (const auto& [name, phrase] : entries) {
-    Result<std::vector<std::uint8_t>> added = add_entry(
-        open_vault, name, "bitcoin",
-        std::span(reinterpret_cast<const std::uint8_t*>(phrase.data()), phrase.size()));
+    Result<std::vector<std::uint8_t>> added =
+        add_entry(open_vault, name, "bitcoin",
+                  std::span(reinterpret_cast<const std::uint8_t*>(phrase.data()), phrase.size()));
     if (!added.ok()) throw std::runtime_error("add_entry " + error_message(added.error()));
     file = std::move(added).value();
     out.ids.push_back(open_vault.vault.entries.back().id);

@@ -140,9 +140,7 @@ bool PtySession::wait_for(const std::string& text, std::chrono::milliseconds tim
   }
 }
 
-void PtySession::type(const std::string& text) {
-  (void)!write(master_, text.data(), text.size());
-}
+void PtySession::type(const std::string& text) { (void)!write(master_, text.data(), text.size()); }
 
 void PtySession::terminate() { kill(pid_, SIGTERM); }
 

@@ -56,9 +56,9 @@ TEST(CliEndToEnd, CreateAddListRevealDeleteWithSecretsFromFiles) {
   EXPECT_NE(again.err.find("existiert bereits"), std::string::npos) << again.err;
   EXPECT_EQ(read_bytes(vault), first_file);
 
-  const CliResult english = run_cli(
-      with_secrets({"add", vault, "--name", "Ledger alt", "--chain", "bitcoin"}),
-      with_stdin(std::string(kEnglish12) + "\n"));
+  const CliResult english =
+      run_cli(with_secrets({"add", vault, "--name", "Ledger alt", "--chain", "bitcoin"}),
+              with_stdin(std::string(kEnglish12) + "\n"));
   ASSERT_EQ(english.status, 0) << english.err;
   const CliResult japanese =
       run_cli(with_secrets({"add", vault, "--name", "Reserve", "--chain", "ethereum"}),
@@ -85,10 +85,10 @@ TEST(CliEndToEnd, CreateAddListRevealDeleteWithSecretsFromFiles) {
     EXPECT_EQ(revealed.status, 0) << revealed.err;
     EXPECT_EQ(revealed.out, word + "\n") << number;
   }
-  const CliResult first_japanese =
-      run_cli(with_secrets({"reveal", vault, ids[1], "--word", "1"}));
-  EXPECT_EQ(first_japanese.out, "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x93\xe3\x81\x8f\xe3\x81\x97"
-                                "\xe3\x82\x93\n");
+  const CliResult first_japanese = run_cli(with_secrets({"reveal", vault, ids[1], "--word", "1"}));
+  EXPECT_EQ(first_japanese.out,
+            "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x93\xe3\x81\x8f\xe3\x81\x97"
+            "\xe3\x82\x93\n");
 
   const CliResult deleted = run_cli(with_secrets({"delete", vault, ids[0].substr(0, 5), "--yes"}));
   ASSERT_EQ(deleted.status, 0) << deleted.err;

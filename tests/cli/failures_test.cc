@@ -16,8 +16,8 @@ namespace {
 class CliFailures : public ::testing::Test {
  protected:
   void SetUp() override {
-    vault_ = make_cheap_vault(dir_, {{"Ledger alt", std::string(kEnglish12)},
-                                     {"Reserve", std::string(kJapanese12)}});
+    vault_ = make_cheap_vault(
+        dir_, {{"Ledger alt", std::string(kEnglish12)}, {"Reserve", std::string(kJapanese12)}});
     original_ = read_bytes(vault_.vault);
   }
 
@@ -99,9 +99,9 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
   write_bytes(dir_.file("short.tbx"), std::string(207, 'T'));
   std::vector<std::uint8_t> version_two = original_;
   version_two[8] = 2;
-  write_bytes(dir_.file("v2.tbx"), std::string_view(reinterpret_cast<const char*>(
-                                                         version_two.data()),
-                                                     version_two.size()));
+  write_bytes(
+      dir_.file("v2.tbx"),
+      std::string_view(reinterpret_cast<const char*>(version_two.data()), version_two.size()));
 
   struct Case {
     std::vector<std::string> args;
@@ -110,7 +110,8 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
   } cases[] = {
       {{"list", dir_.file("short.tbx")}, 1, "Ungültiges Vault-Format"},
       {{"info", dir_.file("short.tbx")}, 1, "Ungültiges Vault-Format"},
-      {{"add", dir_.file("v2.tbx"), "--name", "n", "--chain", "c"}, 1,
+      {{"add", dir_.file("v2.tbx"), "--name", "n", "--chain", "c"},
+       1,
        "Nicht unterstützte Vault-Version"},
       {with({"list", dir_.file("flipped.tbx")}, secrets()), 1,
        "Vault-Datei ist beschädigt oder manipuliert"},
@@ -160,8 +161,8 @@ TEST_F(CliFailures, AnAmbiguousIdPrefixNamesTheCandidates) {
 TEST_F(CliFailures, AnInvalidPhraseIsRefusedBeforeTheVaultIsOpened) {
   // No secret files: the refusal comes before any prompt could be needed.
   const std::string bad = std::string(kEnglish12.substr(0, kEnglish12.size() - 5)) + "abandon";
-  const CliResult result = run_cli({"add", vault_.vault, "--name", "n", "--chain", "bitcoin"},
-                                   with_stdin(bad));
+  const CliResult result =
+      run_cli({"add", vault_.vault, "--name", "n", "--chain", "bitcoin"}, with_stdin(bad));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n");
@@ -186,30 +187,29 @@ TEST_F(CliFailures, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical) {
     EXPECT_EQ(dir_.list(), names_before) << "temporary file left behind";
   }
 
-  const CliResult created = run_cli({"create", dir_.file("neu.tbx"), "--new-key", "--no-qr",
-                                     "--password-file", vault_.password},
-                                    half);
+  const CliResult created = run_cli(
+      {"create", dir_.file("neu.tbx"), "--new-key", "--no-qr", "--password-file", vault_.password},
+      half);
   EXPECT_EQ(created.status, 1) << created.err;
   EXPECT_EQ(created.out, "") << "a key was shown for a vault that was never written";
   EXPECT_EQ(dir_.list(), names_before);
 
   // The same change without the limit goes through.
-  const CliResult added = run_cli(
-      with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin"}, secrets()),
-      with_stdin(std::string(kEnglish12)));
+  const CliResult added =
+      run_cli(with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin"}, secrets()),
+              with_stdin(std::string(kEnglish12)));
   EXPECT_EQ(added.status, 0) << added.err;
   EXPECT_NE(read_bytes(vault_.vault), original_);
 }
 
 TEST_F(CliFailures, SecretsFromStandardInputAndTheDeviceKeyOpenTheVault) {
-  const CliResult by_stdin =
-      run_cli({"list", vault_.vault, "--password-file", "-", "--recovery-key-file",
-               vault_.recovery_key},
-              with_stdin(std::string(kPassword) + "\r\nnot part of the password\n"));
+  const CliResult by_stdin = run_cli(
+      {"list", vault_.vault, "--password-file", "-", "--recovery-key-file", vault_.recovery_key},
+      with_stdin(std::string(kPassword) + "\r\nnot part of the password\n"));
   EXPECT_EQ(by_stdin.status, 0) << by_stdin.err;
   EXPECT_NE(by_stdin.out.find("Ledger alt"), std::string::npos);
-  const CliResult by_device_key = run_cli({"list", vault_.vault, "--device-key-file",
-                                           vault_.device_key});
+  const CliResult by_device_key =
+      run_cli({"list", vault_.vault, "--device-key-file", vault_.device_key});
   EXPECT_EQ(by_device_key.status, 0) << by_device_key.err;
   EXPECT_EQ(by_device_key.out, by_stdin.out);
 }
@@ -228,14 +228,16 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
       {{"list"}, "DATEI fehlt", "Aufruf: tindlebox list"},
       {{"info", v, "extra"}, "Überzähliges Argument „extra“", "Aufruf: tindlebox info"},
       {{"list", v, "--verbose"}, "Unbekannte Option „--verbose“", "Aufruf: tindlebox list"},
-      {{"list", v, "--password", "geheim"}, "Geheimnisse werden nie auf der Befehlszeile",
+      {{"list", v, "--password", "geheim"},
+       "Geheimnisse werden nie auf der Befehlszeile",
        "Aufruf: tindlebox list"},
-      {{"list", v, "--password-file"}, "Option --password-file erwartet einen Wert",
+      {{"list", v, "--password-file"},
+       "Option --password-file erwartet einen Wert",
        "Aufruf: tindlebox list"},
-      {{"delete", v, id, "--yes=no"}, "Option --yes nimmt keinen Wert",
-       "Aufruf: tindlebox delete"},
+      {{"delete", v, id, "--yes=no"}, "Option --yes nimmt keinen Wert", "Aufruf: tindlebox delete"},
       {{"list", v, "--device-key-file", vault_.device_key, "--password-file", vault_.password},
-       "--device-key-file ersetzt", "Aufruf: tindlebox list"},
+       "--device-key-file ersetzt",
+       "Aufruf: tindlebox list"},
       {{"list", v, "--password-file", "-", "--recovery-key-file", "-"},
        "Die Standardeingabe kann nur für eine Eingabe verwendet werden",
        "Aufruf: tindlebox list"},
@@ -251,7 +253,8 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
       {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name erwartet einen Wert",
        "Aufruf: tindlebox add"},
       {{"create", dir_.file("neu.tbx"), "--new-key", "--recovery-key-file", vault_.recovery_key},
-       "--new-key und --recovery-key-file schliessen einander aus", "Aufruf: tindlebox create"},
+       "--new-key und --recovery-key-file schliessen einander aus",
+       "Aufruf: tindlebox create"},
   };
   for (const Case& c : cases) {
     const std::string shown = c.args.empty() ? "(nothing)" : c.args[0];
@@ -265,10 +268,15 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
 }
 
 TEST(CliHelp, EveryCommandHasGermanHelp) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"key", "new", "--help"}, {"create", "--help"},
-        {"info", "-h"}, {"list", "--help"}, {"add", "--help"}, {"reveal", "x", "--help"},
-        {"delete", "--help"}, {"validate", "--help"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"key", "new", "--help"},
+                                               {"create", "--help"},
+                                               {"info", "-h"},
+                                               {"list", "--help"},
+                                               {"add", "--help"},
+                                               {"reveal", "x", "--help"},
+                                               {"delete", "--help"},
+                                               {"validate", "--help"}}) {
     const CliResult result = run_cli(args);
     EXPECT_EQ(result.status, 0) << args[0];
     EXPECT_EQ(result.out.rfind("Aufruf: tindlebox", 0), 0u) << result.out;

@@ -77,8 +77,8 @@ TEST_F(CliTerminal, InterruptDuringAPromptRestoresTheTerminal) {
 }
 
 TEST_F(CliTerminal, RevealShowsOneWordAtATimeAndClearsItsLine) {
-  PtySession tool({"reveal", vault_.vault, vault_.ids[0].substr(0, 4), "--device-key-file",
-                   vault_.device_key});
+  PtySession tool(
+      {"reveal", vault_.vault, vault_.ids[0].substr(0, 4), "--device-key-file", vault_.device_key});
   const std::vector<std::string> words{"abandon", "abandon", "abandon", "abandon",
                                        "abandon", "abandon", "abandon", "abandon",
                                        "abandon", "abandon", "abandon", "about"};
@@ -100,8 +100,7 @@ TEST_F(CliTerminal, RevealShowsOneWordAtATimeAndClearsItsLine) {
 }
 
 TEST_F(CliTerminal, CtrlCWhileAWordIsShownClearsItAndRestoresTheTerminal) {
-  PtySession tool(
-      {"reveal", vault_.vault, vault_.ids[0], "--device-key-file", vault_.device_key});
+  PtySession tool({"reveal", vault_.vault, vault_.ids[0], "--device-key-file", vault_.device_key});
   ASSERT_TRUE(tool.wait_for("Wort 1 von 12: abandon")) << tool.output();
   ASSERT_FALSE(tool.echo_on());
   tool.type("\x03");
@@ -129,8 +128,8 @@ TEST_F(CliTerminal, CreateAsksThePasswordTwiceAndRefusesAMismatch) {
 TEST_F(CliTerminal, DeleteAsksForConfirmation) {
   const std::vector<std::uint8_t> before = read_bytes(vault_.vault);
   {
-    PtySession tool({"delete", vault_.vault, vault_.ids[0], "--device-key-file",
-                     vault_.device_key});
+    PtySession tool(
+        {"delete", vault_.vault, vault_.ids[0], "--device-key-file", vault_.device_key});
     ASSERT_TRUE(tool.wait_for("Eintrag „Ledger alt“ (" + vault_.ids[0] + ") löschen? [j/N] "))
         << tool.output();
     tool.type("n\n");
@@ -138,8 +137,7 @@ TEST_F(CliTerminal, DeleteAsksForConfirmation) {
     EXPECT_NE(tool.output().find("Nicht gelöscht"), std::string::npos);
     EXPECT_EQ(read_bytes(vault_.vault), before);
   }
-  PtySession tool({"delete", vault_.vault, vault_.ids[0], "--device-key-file",
-                   vault_.device_key});
+  PtySession tool({"delete", vault_.vault, vault_.ids[0], "--device-key-file", vault_.device_key});
   ASSERT_TRUE(tool.wait_for("löschen? [j/N] ")) << tool.output();
   tool.type("j\n");
   EXPECT_EQ(tool.wait_exit(), 0) << tool.output();
