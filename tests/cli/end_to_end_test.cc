@@ -131,5 +131,20 @@ TEST(CliEndToEnd, NewKeyIsShownOnceTheVaultIsWrittenAndOpensIt) {
   EXPECT_NE(listed.out.find("keine Einträge"), std::string::npos) << listed.out;
 }
 
+TEST(CliEndToEnd, ControlCharactersFromTheFileNeverReachTheTerminal) {
+  // A name is outside input: an escape sequence in it must not rewrite the user's screen.
+  const TempDir dir;
+  const CheapVault vault = make_cheap_vault(
+      dir, {{"B\xc3\xb6se\x1b]0;gekapert\x07\x1b[2J\xc2\x9bName", std::string(kEnglish12)}});
+  const CliResult listed = run_cli({"list", vault.vault, "--device-key-file", vault.device_key});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.find('\x1b'), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find('\x07'), std::string::npos);
+  EXPECT_EQ(listed.out.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(listed.out.find("B\xc3\xb6se\xef\xbf\xbd]0;gekapert\xef\xbf\xbd\xef\xbf\xbd[2J"),
+            std::string::npos)
+      << listed.out;
+}
+
 }  // namespace
 }  // namespace tindlebox::testing
