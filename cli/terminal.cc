@@ -60,7 +60,10 @@ class EchoOff {
     sigemptyset(&action.sa_mask);
     for (const int s : kRestoringSignals) sigaddset(&action.sa_mask, s);
     for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-      ::sigaction(kRestoringSignals[i], &action, &previous_[i]);
+      ::sigaction(kRestoringSignals[i], nullptr, &previous_[i]);
+      // A signal the caller of the tool chose to ignore (nohup) stays ignored.
+      if (previous_[i].sa_handler == SIG_IGN) continue;
+      ::sigaction(kRestoringSignals[i], &action, nullptr);
     }
     g_restore_active = 1;
     struct termios quiet = saved_;

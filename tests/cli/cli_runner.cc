@@ -89,7 +89,7 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
   return result;
 }
 
-PtySession::PtySession(const std::vector<std::string>& args) {
+PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty");
   }
@@ -105,6 +105,7 @@ PtySession::PtySession(const std::vector<std::string>& args) {
     dup2(slave_, STDERR_FILENO);
     close(master_);
     close(slave_);
+    if (ignore_interrupt) signal(SIGINT, SIG_IGN);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -38,7 +38,8 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
 // time, also after the tool has ended.
 class PtySession {
  public:
-  explicit PtySession(const std::vector<std::string>& args);
+  // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup.
+  explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

@@ -76,6 +76,18 @@ TEST_F(CliTerminal, InterruptDuringAPromptRestoresTheTerminal) {
   }
 }
 
+TEST_F(CliTerminal, AnInterruptTheCallerIgnoresStaysIgnored) {
+  PtySession tool({"list", vault_.vault, "--recovery-key-file", vault_.recovery_key},
+                  /*ignore_interrupt=*/true);
+  ASSERT_TRUE(tool.wait_for("Masterpasswort: ")) << tool.output();
+  tool.type("\x03");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(tool.echo_on());  // still at the prompt
+  tool.type(std::string(kPassword) + "\n");
+  EXPECT_EQ(tool.wait_exit(), 0) << tool.output();
+  EXPECT_TRUE(tool.echo_on());
+}
+
 TEST_F(CliTerminal, RevealShowsOneWordAtATimeAndClearsItsLine) {
   PtySession tool(
       {"reveal", vault_.vault, vault_.ids[0].substr(0, 4), "--device-key-file", vault_.device_key});
