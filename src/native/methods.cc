@@ -1,6 +1,7 @@
 // Operations that use the unlocked vault hold the slot lock from the Locked check to the end of
 // the work; operations that install a vault do all their work first and take the lock only for
-// the exchange, so a failure leaves the slot as it was.
+// the exchange, so a failure leaves the slot as it was. Adds and deletes count themselves in
+// the slot, so that one whose file never reached the caller can tell whether it may be undone.
 #include "native/methods.h"
 
 #include <utility>
@@ -16,11 +17,21 @@
 #include "vault/lifecycle.h"
 
 namespace tindlebox::methods {
-Result<std::vector<std::uint8_t>> add_entry(std::string_view name, std::string_view chain_id,
-                                            std::span<const std::uint8_t> phrase) {
+void ChangedFile::take_back() noexcept {
+  SlotGuard guard = lock_slot();
+  if (guard.changes() != changes_ || !guard.open_vault().has_value()) return;
+  changed_.change.undo(guard.open_vault()->vault);
+  guard.count_change();
+}
+
+Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
+                              std::span<const std::uint8_t> phrase) {
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
-  return tindlebox::add_entry(*open_vault, name, chain_id, phrase);
+  TB_ASSIGN_OR_RETURN(ChangedVault changed,
+                      tindlebox::add_entry(*open_vault, name, chain_id, phrase));
+  guard.count_change();
+  return ChangedFile(std::move(changed), guard.changes());
 }
 
 std::string_view core_version() { return kCoreVersion; }
@@ -32,10 +43,12 @@ Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> pas
   return std::move(created.file);
 }
 
-Result<std::vector<std::uint8_t>> delete_entry(std::string_view entry_id) {
+Result<ChangedFile> delete_entry(std::string_view entry_id) {
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
-  return tindlebox::delete_entry(*open_vault, entry_id);
+  TB_ASSIGN_OR_RETURN(ChangedVault changed, tindlebox::delete_entry(*open_vault, entry_id));
+  guard.count_change();
+  return ChangedFile(std::move(changed), guard.changes());
 }
 
 Result<SecretBytes> export_dek() {

@@ -8,17 +8,40 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
+#include "entries/entry_operations.h"
 #include "platform/secret.h"
 
 namespace tindlebox::methods {
 
+// The file of an add or delete, made while the change already stands in the unlocked vault.
+// When the file cannot be handed to the caller after all, take_back() undoes the change, so the
+// vault does not run ahead of the last file the caller has.
+class ChangedFile {
+ public:
+  // `changes` is the slot's change count right after the change.
+  ChangedFile(ChangedVault changed, std::uint64_t changes)
+      : changed_(std::move(changed)), changes_(changes) {}
+
+  const std::vector<std::uint8_t>& file() const { return changed_.file; }
+  std::span<const std::uint8_t> bytes() const { return changed_.file; }
+
+  // Undoes the change under the slot lock, unless the vault was changed, replaced or locked
+  // since: a file handed out after this one already holds the change, so it stays.
+  void take_back() noexcept;
+
+ private:
+  ChangedVault changed_;
+  std::uint64_t changes_;
+};
+
 // The new sealed vault file, or Locked, InvalidInput, InvalidMnemonic, RandomUnavailable,
 // CryptoFailure, Internal.
-Result<std::vector<std::uint8_t>> add_entry(std::string_view name, std::string_view chain_id,
-                                            std::span<const std::uint8_t> phrase);
+Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
+                              std::span<const std::uint8_t> phrase);
 
 // The library's version text, "0.2.0".
 std::string_view core_version();
@@ -29,7 +52,7 @@ Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> pas
 
 // The new sealed vault file, or Locked, EntryNotFound, RandomUnavailable, CryptoFailure,
 // InvalidInput, Internal.
-Result<std::vector<std::uint8_t>> delete_entry(std::string_view entry_id);
+Result<ChangedFile> delete_entry(std::string_view entry_id);
 
 // A copy of the unlocked vault's 32-byte data key, or Locked.
 Result<SecretBytes> export_dek();

@@ -32,11 +32,13 @@ void install_open_vault(OpenVault&& open_vault) {
   // than overwritten field by field, and moving an OpenVault cannot throw.
   guard.open_vault().reset();
   guard.open_vault().emplace(std::move(open_vault));
+  guard.count_change();
 }
 
 void clear_open_vault() {
   SlotGuard guard = lock_slot();
   guard.open_vault().reset();
+  guard.count_change();
 }
 
 }  // namespace tindlebox

@@ -2,6 +2,7 @@
 // native method that reads, changes, fills or empties the unlocked vault goes through here.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -13,6 +14,9 @@ namespace tindlebox {
 struct VaultSlot {
   std::mutex mutex;  // not recursive: no call takes it twice
   std::optional<OpenVault> open_vault;
+  // Counts every change of open_vault that was sealed into a file, every install and every
+  // clear. A change may be taken back only while the count is still the one it left behind.
+  std::uint64_t changes = 0;
 };
 
 // Exclusive access to the slot's contents for as long as the guard lives.
@@ -21,6 +25,10 @@ class SlotGuard {
   explicit SlotGuard(VaultSlot& slot) : lock_(slot.mutex), slot_(&slot) {}
 
   std::optional<OpenVault>& open_vault() { return slot_->open_vault; }
+
+  // The slot's change count, and counting one more change.
+  std::uint64_t changes() const { return slot_->changes; }
+  void count_change() { ++slot_->changes; }
 
  private:
   std::unique_lock<std::mutex> lock_;
