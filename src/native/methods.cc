@@ -74,7 +74,7 @@ Result<std::string> open_with_dek(std::span<const std::uint8_t> dek,
   return summary_text;
 }
 
-Result<std::string> qr_matrix(std::string_view text) { return tindlebox::qr_matrix(text); }
+Result<SecretText> qr_matrix(std::string_view text) { return tindlebox::qr_matrix(text); }
 
 Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position) {
   if (position < 0) return CoreError::InvalidInput(detail_text::kWordPosition);

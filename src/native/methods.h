@@ -73,7 +73,7 @@ Result<std::string> open_with_dek(std::span<const std::uint8_t> dek,
                                   std::span<const std::uint8_t> file);
 
 // The QR module matrix text of `text`, or InvalidInput.
-Result<std::string> qr_matrix(std::string_view text);
+Result<SecretText> qr_matrix(std::string_view text);
 
 // One word of an entry's phrase. A negative position is rejected before the slot is consulted.
 Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position);

@@ -228,9 +228,9 @@ TEST_F(MethodsTest, SlotFreeOperations) {
   ASSERT_TRUE(validation.ok());
   EXPECT_EQ(validation.value().rfind("{\"valid\":true", 0), 0u);
 
-  Result<std::string> matrix = methods::qr_matrix("tindlebox");
+  Result<SecretText> matrix = methods::qr_matrix("tindlebox");
   ASSERT_TRUE(matrix.ok());
-  EXPECT_EQ(matrix.value().rfind("21\n", 0), 0u);
+  EXPECT_EQ(matrix.value().view().rfind("21\n", 0), 0u);
   expect_error(methods::qr_matrix(""), "Eingabe ist ungültig: QR-Inhalt ist ungültig");
   EXPECT_FALSE(methods::is_unlocked());
 }

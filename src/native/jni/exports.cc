@@ -80,7 +80,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpen
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(JNIEnv* env,
                                                                                       jclass,
                                                                                       jstring text) {
-  return run_method(env, [&]() -> Result<std::string> {
+  return run_method(env, [&]() -> Result<SecretText> {
     TB_ASSIGN_OR_RETURN(const SecretText content, read_text(env, text));
     return methods::qr_matrix(content.view());
   });
