@@ -4,6 +4,7 @@
 // the slot, so that one whose file never reached the caller can tell whether it may be undone.
 #include "native/methods.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "entries/entry_operations.h"
@@ -17,6 +18,10 @@
 #include "vault/lifecycle.h"
 
 namespace tindlebox::methods {
+
+static_assert(std::is_nothrow_move_constructible_v<ChangedFile>,
+              "a change's file must reach the frame, which undoes the change if the file cannot "
+              "be handed on");
 void ChangedFile::take_back() noexcept {
   SlotGuard guard = lock_slot();
   if (guard.changes() != changes_ || !guard.open_vault().has_value()) return;
