@@ -22,12 +22,8 @@ namespace tindlebox::methods {
 static_assert(std::is_nothrow_move_constructible_v<ChangedFile>,
               "a change's file must reach the frame, which undoes the change if the file cannot "
               "be handed on");
-void ChangedFile::take_back() noexcept {
-  SlotGuard guard = lock_slot();
-  if (guard.changes() != changes_ || !guard.open_vault().has_value()) return;
-  changed_.change.undo(guard.open_vault()->vault);
-  guard.count_change();
-}
+
+void ChangedFile::take_back() noexcept { take_back_change(changes_, std::move(changed_.change)); }
 
 Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
                               std::span<const std::uint8_t> phrase) {
@@ -35,8 +31,8 @@ Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed,
                       tindlebox::add_entry(*open_vault, name, chain_id, phrase));
-  guard.count_change();
-  return ChangedFile(std::move(changed), guard.changes());
+  const std::uint64_t changes = guard.count_change();
+  return ChangedFile(std::move(changed), changes);
 }
 
 std::string_view core_version() { return kCoreVersion; }
@@ -52,8 +48,8 @@ Result<ChangedFile> delete_entry(std::string_view entry_id) {
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed, tindlebox::delete_entry(*open_vault, entry_id));
-  guard.count_change();
-  return ChangedFile(std::move(changed), guard.changes());
+  const std::uint64_t changes = guard.count_change();
+  return ChangedFile(std::move(changed), changes);
 }
 
 Result<SecretBytes> export_dek() {

@@ -29,8 +29,8 @@ class ChangedFile {
   const std::vector<std::uint8_t>& file() const { return changed_.file; }
   std::span<const std::uint8_t> bytes() const { return changed_.file; }
 
-  // Undoes the change under the slot lock, unless the vault was changed, replaced or locked
-  // since: a file handed out after this one already holds the change, so it stays.
+  // Undoes the change unless a file handed out since holds it, or the vault was replaced or
+  // locked since (take_back_change). Once only.
   void take_back() noexcept;
 
  private:

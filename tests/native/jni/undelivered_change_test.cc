@@ -191,6 +191,59 @@ TEST_F(UndeliveredChangeTest, AChangeAnotherFileAlreadyHoldsStays) {
   EXPECT_EQ(current_summary(), summary_of(between_file));
 }
 
+TEST_F(UndeliveredChangeTest, TwoChangesWithoutFilesAreBothTakenBack) {
+  // A second add runs between the first one's seal and its array, and its own array fails too:
+  // no file holds either change, so both go.
+  const std::string before = current_summary();
+  bool nested = false;
+  jvm.on_new_byte_array = [&] {
+    if (nested) return;
+    nested = true;
+    EXPECT_EQ(java_add(u"Auch verloren"), nullptr);
+    jvm.env()->ExceptionClear();  // the outer call's own failure is still to come
+  };
+  jvm.faults.new_byte_array = MakeMode::kNullWithException;
+  EXPECT_EQ(java_add(u"Verloren"), nullptr);
+  expect_internal_thrown();
+  jvm.faults = {};
+  jvm.on_new_byte_array = nullptr;
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(current_summary(), before);
+  add(u"Danach");
+  EXPECT_EQ(names_in(last_file_), (std::vector<std::string>{"Erster", "Danach"}));
+}
+
+TEST_F(UndeliveredChangeTest, AChangeWaitsForTheChangesOnTopOfIt) {
+  const std::string before = current_summary();
+  const auto fail_with_a_change_on_top = [&](const char* name) {
+    std::optional<Result<methods::ChangedFile>> on_top;
+    jvm.on_new_byte_array = [&] {
+      if (!on_top) on_top.emplace(methods::add_entry(name, "bitcoin", testing::bytes_of(kPhrase)));
+    };
+    jvm.faults.new_byte_array = MakeMode::kNullWithException;
+    EXPECT_EQ(java_add(u"Verloren"), nullptr);
+    expect_internal_thrown();
+    jvm.faults = {};
+    jvm.on_new_byte_array = nullptr;
+    EXPECT_TRUE(on_top && on_top->ok());
+    return std::move(on_top)->value();
+  };
+
+  // The change on top fails to reach the caller after the first one gave up: both go.
+  methods::ChangedFile on_top = fail_with_a_change_on_top("Oben");
+  on_top.take_back();
+  EXPECT_EQ(current_summary(), before);
+
+  // The change on top reaches the caller: its file holds the first one, which stays, also when
+  // a third change is taken back later.
+  const Bytes delivered = fail_with_a_change_on_top("Oben").file();
+  jvm.faults.new_byte_array = MakeMode::kNullWithException;
+  EXPECT_EQ(java_add(u"Dritter"), nullptr);
+  jvm.faults = {};
+  EXPECT_EQ(names_in(delivered), (std::vector<std::string>{"Erster", "Verloren", "Oben"}));
+  EXPECT_EQ(current_summary(), summary_of(delivered));
+}
+
 TEST_F(UndeliveredChangeTest, AVaultInstalledInBetweenIsLeftAlone) {
   // The last file opened again while an add's array is being made: the vault in the slot is a
   // new one that never held the add, so nothing may be taken out of it.
