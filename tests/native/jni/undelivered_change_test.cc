@@ -1,7 +1,8 @@
 // An add or delete whose file cannot be handed to Java is taken back: the call throws
 // "Interner Fehler", and the unlocked vault and the next file it seals are as before the call.
-// Unless something else changed or replaced the vault in between: then the files handed out
-// since already hold the change, and it stays. The exports run here with this binary's own slot.
+// A change made in between decides: if its file reached the caller, that file holds the first
+// change too, which stays; if not, both go. A vault installed or locked in between is left
+// alone. The exports run here with this binary's own slot.
 #include <gtest/gtest.h>
 #include <jni.h>
 
