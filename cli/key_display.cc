@@ -2,14 +2,11 @@
 
 #include <unistd.h>
 
-#include <string>
-
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/qr_render.h"
 #include "cli/texts.h"
 #include "native/methods.h"
-#include "platform/wipe.h"
 
 namespace tindlebox::cli {
 
@@ -18,11 +15,9 @@ void show_recovery_key(const SecretText& key, bool with_qr) {
   line.push_back('\n');
   print(line.view());
   if (with_qr) {
-    // The matrix encodes the key: wiped here once it is drawn (qr_matrix fills it in place,
-    // reserved up front, so this is its only block).
-    std::string matrix = take(methods::qr_matrix(key.view()));
-    std::optional<SecretText> drawing = render_qr(matrix, ::isatty(STDOUT_FILENO) != 0);
-    secure_wipe(matrix.data(), matrix.size());
+    // The matrix encodes the key, so it comes in a wiping buffer like the drawing made of it.
+    const SecretText matrix = take(methods::qr_matrix(key.view()));
+    std::optional<SecretText> drawing = render_qr(matrix.view(), ::isatty(STDOUT_FILENO) != 0);
     if (!drawing) fail(CoreError::Internal());
     print("\n");
     print(drawing->view());

@@ -35,7 +35,7 @@ int run_add(CommandArgs args) {
   if (!validation.valid) throw Failure(validation.message);
 
   const VaultSession session(parsed, console, file);
-  const std::vector<std::uint8_t> updated = take(methods::add_entry(*name, *chain, phrase));
+  const std::vector<std::uint8_t> updated = take(methods::add_entry(*name, *chain, phrase)).file();
   write_file_atomically(path, updated, WriteMode::kReplace);
 
   const VaultSummary summary = session.summary();

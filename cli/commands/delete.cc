@@ -36,7 +36,7 @@ int run_delete(CommandArgs args) {
       throw Failure(std::string(text::kNotDeleted));
     }
   }
-  const std::vector<std::uint8_t> updated = take(methods::delete_entry(entry.id));
+  const std::vector<std::uint8_t> updated = take(methods::delete_entry(entry.id)).file();
   write_file_atomically(path, updated, WriteMode::kReplace);
   print("Eintrag gelöscht: " + printable(entry.name) + ", ID " + entry.id + "\n");
   return kExitSuccess;

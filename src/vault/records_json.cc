@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "text/json_writer.h"
+#include "vault/json_parser.h"
 
 namespace tindlebox {
 namespace {
@@ -259,12 +260,12 @@ Result<VaultData> read_vault_json(const std::uint8_t* data, std::size_t length,
       if (length != 0) std::memcpy(padded.data(), data, length);
       text = padded.data();
     }
+    choose_json_implementation();
     // A parser of its own: its tape and string buffer go away with this call.
     simdjson::dom::parser parser;
     element root;
     const simdjson::error_code error = parser.parse(text, length, false).get(root);
-    if (error == simdjson::MEMALLOC) return CoreError::Internal();
-    if (error != simdjson::SUCCESS) return CoreError::InvalidFormat();
+    if (error != simdjson::SUCCESS) return json_parse_error(error);
 
     VaultData vault;
     if (!read_record(root, kVaultMembers, [&vault](std::size_t index, element field) {

@@ -55,8 +55,9 @@ void write_vault_json_into(const VaultData& vault, std::span<std::uint8_t> out);
 
 // Reads VaultData from the `length` JSON bytes at `data`. `capacity` is how many bytes are
 // readable from `data` (at least length); with kJsonReadPadding spare bytes the text is parsed
-// in place, otherwise it is copied into a padded (wiped) buffer first. Any reader error is
-// InvalidFormat; no partial record is returned.
+// in place, otherwise it is copied into a padded (wiped) buffer first. A text that is not a
+// valid record is InvalidFormat; a parser that cannot work (memory, implementation) is
+// Internal. No partial record is returned.
 Result<VaultData> read_vault_json(const std::uint8_t* data, std::size_t length,
                                   std::size_t capacity);
 

@@ -60,11 +60,11 @@ CheapVault make_cheap_vault(const TempDir& dir,
   std::vector<std::uint8_t> file = created.value().file;
   CheapVault out;
   for (const auto& [name, phrase] : entries) {
-    Result<std::vector<std::uint8_t>> added =
+    Result<ChangedVault> added =
         add_entry(open_vault, name, "bitcoin",
                   std::span(reinterpret_cast<const std::uint8_t*>(phrase.data()), phrase.size()));
     if (!added.ok()) throw std::runtime_error("add_entry " + error_message(added.error()));
-    file = std::move(added).value();
+    file = std::move(added).value().file;
     out.ids.push_back(open_vault.vault.entries.back().id);
   }
   out.vault = dir.file("vault.tbx");

@@ -50,10 +50,11 @@ class RandomFailureTest : public ::testing::Test {
 
   // Adds an entry with the real source and keeps its file as the last one handed out.
   std::string add_entry(std::string_view name) {
-    Result<Bytes> file = methods::add_entry(name, "bitcoin", testing::bytes_of(kPhrase));
+    Result<methods::ChangedFile> file =
+        methods::add_entry(name, "bitcoin", testing::bytes_of(kPhrase));
     EXPECT_TRUE(file.ok());
     if (!file.ok()) return {};
-    last_file_ = std::move(file).value();
+    last_file_ = file.value().file();
     SlotGuard guard = lock_slot();
     return guard.open_vault()->vault.entries.back().id;
   }
@@ -83,7 +84,7 @@ class RandomFailureTest : public ::testing::Test {
   int fail_at_each_draw_then_succeed(F&& change) {
     for (int fail_at = 1; fail_at <= kMaxDraws; ++fail_at) {
       SCOPED_TRACE(fail_at);
-      std::optional<Result<Bytes>> result;
+      std::optional<Result<methods::ChangedFile>> result;
       {
         testing::FailingRandom failing(fail_at);
         testing::ScopedRandom scope(failing);
@@ -94,7 +95,7 @@ class RandomFailureTest : public ::testing::Test {
         }
       }
       if (result->ok()) {
-        last_file_ = std::move(*result).value();
+        last_file_ = result->value().file();
         expect_slot_matches_last_file();
         return fail_at - 1;
       }
