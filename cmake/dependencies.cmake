@@ -1,5 +1,4 @@
-# The libraries the core is built from, as the targets PkgConfig::SODIUM, PkgConfig::ARGON2,
-# PkgConfig::UTF8PROC, PkgConfig::QRCODEGEN and simdjson::simdjson: the names pkg-config and
+# The libraries the core is built from, as the targets PkgConfig::SODIUM, PkgConfig::UTF8PROC, PkgConfig::QRCODEGEN and simdjson::simdjson: the names pkg-config and
 # simdjson's own package file give them, whichever way they were found here.
 #
 # TB_STATIC_DEPS=ON (the default): every one is a static archive, so the shipped library needs
@@ -49,7 +48,10 @@ function(tb_dependency name module archive header)
 endfunction()
 
 tb_dependency(SODIUM libsodium sodium sodium.h)
-tb_dependency(ARGON2 libargon2 argon2 argon2.h)
+# libargon2 is no part of the library: the tests and benchmarks compare against it. It stays a
+# shared library, so its argon2_* names cannot be taken from libsodium's archive, which carries
+# an internal Argon2 under the same names.
+pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET GLOBAL libargon2)
 tb_dependency(UTF8PROC libutf8proc utf8proc utf8proc.h)
 tb_dependency(QRCODEGEN qrcodegencpp qrcodegencpp qrcodegen/qrcodegen.hpp)
 

@@ -71,7 +71,7 @@ enum class Attempt { UnlockDemanding1GiB, CreateAtTheCreationCost };
   std::optional<CoreError> error;
   if (attempt == Attempt::UnlockDemanding1GiB) {
     // The header prefix is authenticated only by the DEK wrap, which is checked after Argon2id:
-    // the changed cost reaches libargon2.
+    // the changed cost reaches Argon2id.
     Bytes demanding = file;
     const std::uint32_t kib = 1048576;
     for (int i = 0; i < 4; ++i) {
