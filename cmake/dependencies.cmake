@@ -11,7 +11,13 @@
 #
 # Every archive found is recorded in the global property TB_DEP_ARCHIVES for the check that no
 # two inputs of the shipped library define the same global symbol.
-if(NOT ANDROID)
+set(TB_DEPS_PREFIX "" CACHE PATH "Prefix with lib/ and include/ of this ABI's static dependencies")
+if(ANDROID)
+  if(NOT TB_DEPS_PREFIX OR NOT TB_STATIC_DEPS)
+    message(FATAL_ERROR "Android builds take static dependencies from -DTB_DEPS_PREFIX=<dir> "
+                        "(lib/*.a and include/ for this ABI)")
+  endif()
+else()
   find_package(PkgConfig REQUIRED)
 endif()
 
@@ -51,7 +57,9 @@ tb_dependency(SODIUM libsodium sodium sodium.h)
 # libargon2 is no part of the library: the tests and benchmarks compare against it. It stays a
 # shared library, so its argon2_* names cannot be taken from libsodium's archive, which carries
 # an internal Argon2 under the same names.
-pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET GLOBAL libargon2)
+if(TB_TESTS OR TB_BENCH)
+  pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET GLOBAL libargon2)
+endif()
 tb_dependency(UTF8PROC libutf8proc utf8proc utf8proc.h)
 tb_dependency(QRCODEGEN qrcodegencpp qrcodegencpp qrcodegen/qrcodegen.hpp)
 
