@@ -68,8 +68,8 @@ void reserve_address_space(std::uint64_t headroom_mib) {
   pieces.reserve(8192);  // no allocation while the space is being taken
   for (std::size_t size = std::size_t{1} << 30; size >= (std::size_t{1} << 20); size /= 2) {
     for (;;) {
-      void* start = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                         -1, 0);
+      void* start =
+          mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
       if (start == MAP_FAILED) break;
       if (pieces.size() == pieces.capacity()) child_fails(2, "too many pieces");
       pieces.push_back({start, size});
