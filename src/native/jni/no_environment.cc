@@ -4,7 +4,8 @@
 // first use), lands here and finds nothing; the C library's functions are not even imported.
 extern "C" {
 
-char* __wrap_getenv(const char*) { return nullptr; }
-char* __wrap_secure_getenv(const char*) { return nullptr; }
+// The linker's --wrap gives these names.
+char* __wrap_getenv(const char*) { return nullptr; }         // NOLINT(bugprone-reserved-identifier)
+char* __wrap_secure_getenv(const char*) { return nullptr; }  // NOLINT(bugprone-reserved-identifier)
 
 }  // extern "C"
