@@ -108,8 +108,10 @@ Result<SealedFile> parse_vault_file(std::span<const std::uint8_t> file) {
   if (!in.read_u64(&ciphertext_length)) return CoreError::InvalidFormat();
   if (ciphertext_length < kAeadTagBytes) return CoreError::InvalidFormat();
   if (ciphertext_length > kMaxCiphertextBytes) return CoreError::InvalidFormat();
+  // 64-bit comparisons: the length is narrowed to size_t only inside read_bytes, once it is
+  // known to fit.
   if (ciphertext_length != in.remaining()) return CoreError::InvalidFormat();
-  if (!in.read_bytes(in.remaining(), &sealed.ciphertext)) return CoreError::InvalidFormat();
+  if (!in.read_bytes(ciphertext_length, &sealed.ciphertext)) return CoreError::InvalidFormat();
   return sealed;
 }
 
@@ -134,8 +136,9 @@ Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::ui
   ByteReader in(opened);
   std::uint64_t json_length = 0;
   if (!in.read_u64(&json_length)) return CoreError::InvalidFormat();
-  if (json_length == 0 || json_length > in.remaining()) return CoreError::InvalidFormat();
-  Result<VaultData> vault = read_vault_json(plaintext.data() + kLengthPrefixBytes, json_length,
+  std::span<const std::uint8_t> json;  // checked in 64 bits before it becomes a size_t
+  if (json_length == 0 || !in.read_bytes(json_length, &json)) return CoreError::InvalidFormat();
+  Result<VaultData> vault = read_vault_json(plaintext.data() + kLengthPrefixBytes, json.size(),
                                             plaintext.size() - kLengthPrefixBytes);
   if (!vault.ok()) {
     if (vault.error().kind() == ErrorKind::Internal) return vault.take_error();

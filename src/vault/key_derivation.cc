@@ -39,7 +39,7 @@ Result<Key32> derive_kek(std::span<const std::uint8_t> password, const RecoveryK
   if (password.size() < kMinPasswordBytes || password.size() > kMaxPasswordBytes) {
     return CoreError::InvalidInput(detail_text::kPasswordLength);
   }
-  // The range check comes before libargon2 obtains any memory, so absurd costs cost nothing.
+  // The range check comes before Argon2id obtains any memory, so absurd costs cost nothing.
   TB_TRY(check_kdf_params(header.kdf_params));
 
   SecretArray<32> stretched;

@@ -59,9 +59,9 @@ TEST(Argon2idTest, KnownAnswersWithoutSecretOrAssociatedData) {
   EXPECT_EQ(ran, wanted);  // every listed case was found and run
 }
 
-// What libargon2 itself refuses is a parameter fault (InvalidFormat), and the output is left
+// What Argon2id itself refuses is a parameter fault (InvalidFormat), and the output is left
 // zeroed.
-TEST(Argon2idTest, ParametersLibargon2RefusesAreInvalidFormat) {
+TEST(Argon2idTest, ParametersArgon2idRefusesAreInvalidFormat) {
   const std::vector<std::uint8_t> password = testing::bytes_of("correct horse battery");
   const std::vector<std::uint8_t> salt(16, 0x5a);
   struct Case {
@@ -86,7 +86,7 @@ TEST(Argon2idTest, ParametersLibargon2RefusesAreInvalidFormat) {
     EXPECT_EQ(result.error().kind(), ErrorKind::InvalidFormat);
     EXPECT_TRUE(all_zero(out));
   }
-  // The smallest cost libargon2 accepts runs.
+  // The smallest cost Argon2id accepts runs.
   std::vector<std::uint8_t> out(4);
   EXPECT_TRUE(argon2id(out, password, std::span(salt).first(8), {8, 1, 1}).ok());
 }

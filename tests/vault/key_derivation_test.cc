@@ -4,6 +4,7 @@
 #include "vault/key_derivation.h"
 
 #include <argon2.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/resource.h>
@@ -116,6 +117,15 @@ class KeyDerivationTest : public ::testing::Test {
   const RecoveryKey recovery_ = key_filled(0);
   const VaultHeader header_ = cheap_header();
 };
+
+// libsodium's archive carries an Argon2 of its own under libargon2's names; the comparison means
+// something only if the reference really runs in libargon2.
+TEST(ReferenceTest, ArgonHashRawIsLibargon2s) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&argon2id_hash_raw), &info), 0);
+  ASSERT_NE(info.dli_fname, nullptr);
+  EXPECT_NE(std::string(info.dli_fname).find("libargon2"), std::string::npos) << info.dli_fname;
+}
 
 TEST_F(KeyDerivationTest, KekMatchesTheIndependentComputation) {
   EXPECT_EQ(as_bytes(derive(password_, recovery_, header_)),

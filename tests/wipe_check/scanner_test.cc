@@ -1,6 +1,6 @@
 // The scanner itself: it must see a secret in every way a block can go back to the allocator
 // (a plain container, a realloc that moves, a buffer freed inside libstdc++ or glibc, the memory
-// of libargon2), or the clean results of the other wipe checks prove nothing.
+// of Argon2id), or the clean results of the other wipe checks prove nothing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -95,13 +95,13 @@ TEST_F(ScannerTest, SeesBlocksFreedInsideTheSharedLibraries) {
   });
   EXPECT_FALSE(nothing_left_in(in_glibc));
 
-  // libargon2's memory blocks pass through the scanner (and come back cleared).
+  // Argon2id's memory blocks pass through the scanner (and come back cleared).
   Key32 out;
-  const ScanReport in_libargon2 = scan_while([&] {
+  const ScanReport in_argon2id = scan_while([&] {
     static_cast<void>(argon2id(out.span(), s.password, s.password, Argon2idCost{8192, 1, 1}));
   });
-  EXPECT_TRUE(nothing_left_in(in_libargon2));
-  EXPECT_GE(in_libargon2.largest_block, 8192u * 1024u);
+  EXPECT_TRUE(nothing_left_in(in_argon2id));
+  EXPECT_GE(in_argon2id.largest_block, 8192u * 1024u);
 }
 
 }  // namespace

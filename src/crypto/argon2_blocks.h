@@ -1,0 +1,36 @@
+// The 1 KiB memory block of Argon2id and the compression G over two blocks, one flavour per
+// instruction set (portable C++, AVX2, NEON). Only argon2id.cc and the flavours include this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tindlebox::argon2 {
+
+inline constexpr std::size_t kBlockWords = 128;
+inline constexpr std::size_t kBlockBytes = kBlockWords * 8;
+
+// 128 words, each the little-endian reading of 8 bytes of the block; 64-byte aligned so that a
+// block is whole cache lines and the vector flavours load it aligned.
+struct alignas(64) Block {
+  std::uint64_t words[kBlockWords];
+};
+static_assert(sizeof(Block) == kBlockBytes);
+
+// next = G(x, y), or next ^= G(x, y). `next` is neither `x` nor `y`.
+using CompressFunction = void (*)(Block& next, const Block& x, const Block& y);
+
+struct BlockFunctions {
+  CompressFunction compress;
+  CompressFunction compress_xor;
+};
+
+BlockFunctions portable_block_functions();
+#if defined(__x86_64__)
+BlockFunctions avx2_block_functions();  // only where the CPU has AVX2
+#endif
+#if defined(__aarch64__)
+BlockFunctions neon_block_functions();
+#endif
+
+}  // namespace tindlebox::argon2

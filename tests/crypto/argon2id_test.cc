@@ -1,0 +1,179 @@
+// Argon2id's known answers (the reference implementation's, RFC 9106's with secret and
+// associated data, pyca's) on every block-function flavour this CPU runs, on one thread and on
+// several; the calling thread taking over when helper threads cannot be started; the
+// parameters Argon2id does not define.
+#include "crypto/argon2id.h"
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "support/test_data.h"
+
+namespace tindlebox::argon2 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using tindlebox::testing::from_hex;
+
+struct Case {
+  std::string id;
+  std::uint32_t version;
+  Argon2idCost cost;
+  Bytes password, salt, secret, associated_data, expected;
+};
+
+std::vector<Case> all_cases() {
+  simdjson::dom::parser parser;
+  const simdjson::padded_string json(
+      tindlebox::testing::read_test_data("vectors/argon2id_cases.json"));
+  simdjson::dom::element root = parser.parse(json);
+  auto hex = [](simdjson::dom::element c, const char* name) {
+    return from_hex(std::string_view(c[name]));
+  };
+  auto u32 = [](simdjson::dom::element c, const char* name) {
+    return static_cast<std::uint32_t>(std::uint64_t(c[name]));
+  };
+  std::vector<Case> cases;
+  for (simdjson::dom::element c : root["cases"].get_array()) {
+    EXPECT_EQ(std::string_view(c["variant"]), "argon2id");
+    cases.push_back({std::string(std::string_view(c["id"])), u32(c, "version"),
+                     Argon2idCost{u32(c, "m_cost_kib"), u32(c, "t_cost"), u32(c, "parallelism")},
+                     hex(c, "password_hex"), hex(c, "salt_hex"), hex(c, "secret_hex"),
+                     hex(c, "associated_data_hex"), hex(c, "expected_tag_hex")});
+    EXPECT_EQ(cases.back().expected.size(), std::uint64_t(c["tag_length"]));
+  }
+  return cases;
+}
+
+std::vector<Flavour> flavours_here() {
+  std::vector<Flavour> out;
+  for (Flavour f : {Flavour::portable, Flavour::avx2, Flavour::neon}) {
+    if (flavour_runs_here(f)) out.push_back(f);
+  }
+  return out;
+}
+
+Bytes run(const Case& c, const Options& options) {
+  Bytes tag(c.expected.size());
+  const Status status =
+      hash(tag, {c.password, c.salt, c.secret, c.associated_data}, c.cost, options);
+  EXPECT_EQ(status, Status::ok);
+  return tag;
+}
+
+TEST(Argon2idTest, EveryKnownAnswerOnEveryFlavourAndThreadCount) {
+  const std::vector<Case> cases = all_cases();
+  ASSERT_GE(cases.size(), 15u);
+  std::vector<Flavour> flavours = flavours_here();
+  ASSERT_FALSE(flavours.empty());
+#if defined(__aarch64__)
+  EXPECT_TRUE(flavour_runs_here(Flavour::neon));
+#endif
+  for (Flavour flavour : flavours) {
+    for (const Case& c : cases) {
+      // One thread, and as many as there are lanes (where there are several).
+      std::vector<std::uint32_t> thread_counts = {1};
+      if (c.cost.lanes > 1) thread_counts.push_back(c.cost.lanes);
+      for (std::uint32_t threads : thread_counts) {
+        SCOPED_TRACE(c.id + " on " + flavour_name(flavour) + ", " + std::to_string(threads) +
+                     " thread(s)");
+        Options options;
+        options.flavour = flavour;
+        options.max_threads = threads;
+        options.version = c.version;
+        EXPECT_EQ(run(c, options), c.expected);
+      }
+    }
+  }
+}
+
+// Without options: the fastest flavour here, version 0x13, threads as the hardware allows.
+TEST(Argon2idTest, DefaultsAreTheFastestFlavourAndVersion13) {
+  for (const Case& c : all_cases()) {
+    if (c.version != 0x13 || c.cost.memory_kib > 1024) continue;
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(run(c, {}), c.expected);
+  }
+}
+
+std::atomic<int> g_start_calls{0};
+std::atomic<int> g_starts_allowed{0};
+
+bool start_while_allowed(std::thread& thread, std::function<void()> work) {
+  ++g_start_calls;
+  if (g_starts_allowed.fetch_sub(1) <= 0) return false;
+  thread = std::thread(std::move(work));
+  return true;
+}
+
+// When helper threads cannot be started (none of them, or only some), the threads there are
+// compute the segments of the rest: the same tag, no error.
+TEST(Argon2idTest, CallingThreadTakesOverWhenHelperThreadsCannotStart) {
+  Case four_lanes;
+  for (const Case& c : all_cases()) {
+    if (c.id == "pyca-argon2id-count0") four_lanes = c;  // RFC 9106's, 4 lanes
+  }
+  ASSERT_EQ(four_lanes.cost.lanes, 4u);
+  for (Flavour flavour : flavours_here()) {
+    for (int allowed : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(flavour_name(flavour)) + ", " + std::to_string(allowed) +
+                   " helper(s) start");
+      g_start_calls = 0;
+      g_starts_allowed = allowed;
+      Options options;
+      options.flavour = flavour;
+      options.max_threads = 4;
+      options.start_thread = start_while_allowed;
+      EXPECT_EQ(run(four_lanes, options), four_lanes.expected);
+      EXPECT_EQ(g_start_calls.load(), allowed + 1);  // the first failure ends the attempts
+    }
+  }
+}
+
+TEST(Argon2idTest, ParametersOutsideArgon2AreRefusedWithoutTouchingTheTag) {
+  const Bytes password(16, 0x11);
+  const Bytes salt(16, 0x22);
+  struct Refused {
+    const char* what;
+    std::size_t tag_bytes;
+    std::size_t salt_bytes;
+    Argon2idCost cost;
+    std::uint32_t version;
+    Flavour flavour;
+  };
+  std::vector<Refused> refused = {
+      {"tag of 3 bytes", 3, 16, {64, 1, 1}, 0x13, Flavour::automatic},
+      {"salt of 7 bytes", 32, 7, {64, 1, 1}, 0x13, Flavour::automatic},
+      {"no passes", 32, 16, {64, 0, 1}, 0x13, Flavour::automatic},
+      {"no lanes", 32, 16, {64, 1, 0}, 0x13, Flavour::automatic},
+      {"2^24 lanes", 32, 16, {0xFFFFFFFFu, 1, 1u << 24}, 0x13, Flavour::automatic},
+      {"7 blocks per lane", 32, 16, {31, 1, 4}, 0x13, Flavour::automatic},
+      {"version 0x12", 32, 16, {64, 1, 1}, 0x12, Flavour::automatic},
+  };
+  for (Flavour f : {Flavour::avx2, Flavour::neon}) {
+    if (!flavour_runs_here(f)) refused.push_back({"flavour not here", 32, 16, {64, 1, 1}, 0x13, f});
+  }
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    Bytes tag(r.tag_bytes, 0xAA);
+    Options options;
+    options.version = r.version;
+    options.flavour = r.flavour;
+    EXPECT_EQ(hash(tag, {password, std::span(salt).first(r.salt_bytes)}, r.cost, options),
+              Status::bad_parameters);
+    EXPECT_EQ(tag, Bytes(r.tag_bytes, 0xAA));
+  }
+  // The edges that are allowed: 8 blocks per lane, a 4-byte tag, an 8-byte salt, version 0x10.
+  Bytes tag(4);
+  EXPECT_EQ(hash(tag, {password, std::span(salt).first(8)}, {32, 1, 4}), Status::ok);
+  Options old;
+  old.version = 0x10;
+  EXPECT_EQ(hash(tag, {password, salt}, {32, 1, 4}, old), Status::ok);
+}
+
+}  // namespace
+}  // namespace tindlebox::argon2
