@@ -51,7 +51,7 @@ void BM_AddEntry(benchmark::State& state) {
   for (auto _ : state) {
     auto file = tindlebox::add_entry(v, "Wallet", "bitcoin", phrase);
     if (!file.ok()) std::abort();
-    file_bytes = file.value().size();
+    file_bytes = file.value().file.size();
     benchmark::DoNotOptimize(file);
     state.PauseTiming();
     v.vault.entries.pop_back();
@@ -68,7 +68,7 @@ void BM_DeleteEntry(benchmark::State& state) {
   for (auto _ : state) {
     auto file = tindlebox::delete_entry(v, victim.id);
     if (!file.ok()) std::abort();
-    file_bytes = file.value().size();
+    file_bytes = file.value().file.size();
     benchmark::DoNotOptimize(file);
     state.PauseTiming();
     v.vault.entries.insert(v.vault.entries.begin() + static_cast<std::ptrdiff_t>(middle), victim);

@@ -13,19 +13,43 @@ function(tb_module name dir)
   endif()
 endfunction()
 
-# tb_tests(DIR [LIBS ...]): one GoogleTest executable per tests/DIR/*_test.cc file, named
-# tb_DIR_<file stem> and registered with CTest; all of them hang off the target tb_DIR_tests.
+# tb_gtest(NAME): registers the GoogleTest executable NAME with CTest. The cases named by the
+# gtest filter in TB_NATIVE_ONLY_<NAME> need what an emulator does not give a process (an
+# address-space cap it enforces, a test binary that can run itself again): they become a test of
+# their own, NAME_native_only, labelled native_only, which the runs under qemu leave out.
+function(tb_gtest name)
+  set(native_only ${TB_NATIVE_ONLY_${name}})
+  if(native_only STREQUAL "*")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS native_only)
+  elseif(native_only)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${native_only})
+    add_test(NAME ${name}_native_only COMMAND ${name} --gtest_filter=${native_only})
+    set_tests_properties(${name}_native_only PROPERTIES LABELS native_only)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+endfunction()
+
+# tb_tests(DIR [LIBS ...] [EXCLUDE stem ...]): one GoogleTest executable per tests/DIR/*_test.cc
+# file (but the stems after EXCLUDE), named tb_DIR_<file stem> and registered with CTest; all of
+# them hang off the target tb_DIR_tests.
 function(tb_tests dir)
+  cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cc)
   add_custom_target(tb_${dir}_tests)
   foreach(source ${sources})
     get_filename_component(stem ${source} NAME_WE)
+    if(stem IN_LIST arg_EXCLUDE)
+      continue()
+    endif()
     set(name tb_${dir}_${stem})
     add_executable(${name} ${source})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} PRIVATE ${ARGN} tb_testing GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} tb_testing GTest::gtest
+                                          GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE TB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
+    tb_gtest(${name})
     add_dependencies(tb_${dir}_tests ${name})
   endforeach()
 endfunction()

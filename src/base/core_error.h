@@ -55,15 +55,8 @@ class CoreError {
 };
 
 // The German text the user sees for `error`: the kind's message, with the detail inserted
-// verbatim after "…: " for InvalidMnemonic and InvalidInput. Never fails.
+// verbatim after "…: " for InvalidMnemonic and InvalidInput. Never fails. The texts, and every
+// detail text raised anywhere, are in base/messages.h.
 std::string error_message(const CoreError& error);
-
-// Detail texts raised in more than one place.
-namespace detail_text {
-inline constexpr const char* kUnreadableBytes = "Byte-Eingabe konnte nicht gelesen werden";
-inline constexpr const char* kUnreadableText = "Text-Eingabe konnte nicht gelesen werden";
-inline constexpr const char* kVaultTooLarge = "Vault ist für dieses Format zu gross";
-inline constexpr const char* kWordPosition = "Wortposition ist ungültig";
-}  // namespace detail_text
 
 }  // namespace tindlebox

@@ -1,10 +1,12 @@
 // add_entry and delete_entry: check, change the open vault, re-seal. A change whose seal fails
-// is taken back, so the open vault never holds anything the caller was not given a file of.
+// is taken back, so the open vault never holds anything the caller was not given a file of; the
+// record of the change goes out with the file, so the caller can take it back too.
 #include "entries/entry_operations.h"
 
 #include <array>
 #include <utility>
 
+#include "base/messages.h"
 #include "entries/phrase_seal.h"
 #include "mnemonic/mnemonic.h"
 #include "platform/clock.h"
@@ -19,11 +21,6 @@ namespace {
 
 constexpr std::size_t kMaxNameCodePoints = 80;
 constexpr std::size_t kMaxChainIdBytes = 80;
-
-constexpr const char* kNameRule = "Name muss 1 bis 80 Zeichen lang sein";
-constexpr const char* kChainRule = "Chain-Profil ist ungültig";
-// A payload with more entries does not open, so no add may produce one.
-constexpr const char* kEntryLimit = "Vault hat die Höchstzahl von 100000 Einträgen erreicht";
 
 // Runs `undo` when the scope is left without commit(): on an error return and also when
 // sealing throws (an allocation of the padded payload failing), which the call frame reports.
@@ -44,32 +41,32 @@ class UndoUnlessCommitted {
 };
 
 // Seals the changed vault; the change is undone unless the seal succeeds.
-template <class Undo>
-Result<std::vector<std::uint8_t>> seal_or_undo(const OpenVault& open_vault, Undo undo) {
-  UndoUnlessCommitted guard(std::move(undo));
+Result<ChangedVault> seal_or_undo(OpenVault& open_vault, EntryChange change) {
+  UndoUnlessCommitted guard([&] { change.undo(open_vault.vault); });
   Result<std::vector<std::uint8_t>> file = seal_vault(open_vault);
-  if (file.ok()) guard.commit();
-  return file;
+  if (!file.ok()) return file.take_error();
+  guard.commit();
+  return ChangedVault{std::move(file).value(), std::move(change)};
 }
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> add_entry(OpenVault& open_vault, std::string_view name,
-                                            std::string_view chain_id,
-                                            std::span<const std::uint8_t> phrase) {
+Result<ChangedVault> add_entry(OpenVault& open_vault, std::string_view name,
+                               std::string_view chain_id, std::span<const std::uint8_t> phrase) {
   const std::string_view trimmed_name = trim_white_space(name);
   const std::string_view trimmed_chain = trim_white_space(chain_id);
   const std::size_t name_length = count_code_points(trimmed_name);
   if (name_length == 0 || name_length > kMaxNameCodePoints) {
-    return CoreError::InvalidInput(kNameRule);
+    return CoreError::InvalidInput(detail_text::kNameLength);
   }
   if (trimmed_chain.empty() || trimmed_chain.size() > kMaxChainIdBytes) {
-    return CoreError::InvalidInput(kChainRule);
+    return CoreError::InvalidInput(detail_text::kChainProfile);
   }
   TB_ASSIGN_OR_RETURN(const ParsedMnemonic parsed, parse_mnemonic(phrase));
 
   VaultData& vault = open_vault.vault;
-  if (vault.entries.size() >= kMaxEntries) return CoreError::InvalidInput(kEntryLimit);
+  // A payload with more entries does not open, so no add may produce one.
+  if (vault.entries.size() >= kMaxEntries) return CoreError::InvalidInput(detail_text::kEntryLimit);
 
   std::array<std::uint8_t, 16> id_bytes{};
   TB_TRY(fill_random(id_bytes));
@@ -91,15 +88,14 @@ Result<std::vector<std::uint8_t>> add_entry(OpenVault& open_vault, std::string_v
   entry.phrase_ciphertext = std::move(sealed.phrase_ciphertext);
 
   const std::uint64_t previous_updated_at = vault.updated_at;
+  // The record is made before the change, so that nothing can fail between change and record.
+  EntryChange change = EntryChange::appended(previous_updated_at);
   vault.entries.push_back(std::move(entry));
   vault.updated_at = now;
-  return seal_or_undo(open_vault, [&vault, previous_updated_at] {
-    vault.entries.pop_back();
-    vault.updated_at = previous_updated_at;
-  });
+  return seal_or_undo(open_vault, std::move(change));
 }
 
-Result<std::vector<std::uint8_t>> delete_entry(OpenVault& open_vault, std::string_view entry_id) {
+Result<ChangedVault> delete_entry(OpenVault& open_vault, std::string_view entry_id) {
   std::vector<Entry>& entries = open_vault.vault.entries;
   // Positions first, so that the pass below allocates nothing and cannot stop half-way.
   std::vector<std::size_t> positions;
@@ -123,23 +119,48 @@ Result<std::vector<std::uint8_t>> delete_entry(OpenVault& open_vault, std::strin
   }
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
 
-  const std::uint64_t previous_updated_at = open_vault.vault.updated_at;
+  EntryChange change = EntryChange::removed(open_vault.vault.updated_at, original_size,
+                                            std::move(positions), std::move(removed));
   open_vault.vault.updated_at = now_seconds();
-  return seal_or_undo(open_vault, [&] {
+  return seal_or_undo(open_vault, std::move(change));
+}
+
+EntryChange EntryChange::appended(std::uint64_t previous_updated_at) {
+  EntryChange change;
+  change.previous_updated_at_ = previous_updated_at;
+  return change;
+}
+
+EntryChange EntryChange::removed(std::uint64_t previous_updated_at, std::size_t previous_size,
+                                 std::vector<std::size_t> positions, std::vector<Entry> removed) {
+  EntryChange change;
+  change.previous_updated_at_ = previous_updated_at;
+  change.previous_size_ = previous_size;
+  change.positions_ = std::move(positions);
+  change.removed_ = std::move(removed);
+  return change;
+}
+
+void EntryChange::undo(VaultData& vault) noexcept {
+  std::vector<Entry>& entries = vault.entries;
+  if (positions_.empty()) {
+    entries.pop_back();
+  } else {
     // Back to the old list: growing within the old capacity does not reallocate, and the kept
     // entries only move towards the end, so walking backwards never overwrites one unmoved.
-    entries.resize(original_size);
-    std::size_t from = kept;
-    std::size_t back = removed.size();
-    for (std::size_t i = original_size; i-- > 0;) {
-      if (back > 0 && positions[back - 1] == i) {
-        entries[i] = std::move(removed[--back]);
+    std::size_t from = entries.size();
+    entries.resize(previous_size_);
+    std::size_t back = removed_.size();
+    for (std::size_t i = previous_size_; i-- > 0;) {
+      if (back > 0 && positions_[back - 1] == i) {
+        entries[i] = std::move(removed_[--back]);
       } else if (--from != i) {
         entries[i] = std::move(entries[from]);
       }
     }
-    open_vault.vault.updated_at = previous_updated_at;
-  });
+    removed_.clear();
+  }
+  vault.updated_at = previous_updated_at_;
 }
 
 }  // namespace tindlebox

@@ -2,6 +2,7 @@
 // vault. The caller holds the slot lock and passes the installed OpenVault.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,12 +13,41 @@
 
 namespace tindlebox {
 
-// The new vault file. If sealing fails the open vault is restored as it was, so it always
-// equals the last file handed out.
-Result<std::vector<std::uint8_t>> add_entry(OpenVault& open_vault, std::string_view name,
-                                            std::string_view chain_id,
-                                            std::span<const std::uint8_t> phrase);
+// What one add or delete did to the vault's records, kept so the change can be taken back:
+// here when its seal fails, and by the caller when the file holding it cannot be handed on.
+class EntryChange {
+ public:
+  // An entry appended at the end; `previous_updated_at` is the vault's time stamp before.
+  static EntryChange appended(std::uint64_t previous_updated_at);
+  // The entries `removed`, which stood at the ascending `positions` of a list of
+  // `previous_size` entries.
+  static EntryChange removed(std::uint64_t previous_updated_at, std::size_t previous_size,
+                             std::vector<std::size_t> positions, std::vector<Entry> removed);
 
-Result<std::vector<std::uint8_t>> delete_entry(OpenVault& open_vault, std::string_view entry_id);
+  // Puts the records back as they were before the change. Only for the vault the change was
+  // made to, with nothing else changed since; then it allocates nothing and cannot fail.
+  void undo(VaultData& vault) noexcept;
+
+ private:
+  EntryChange() = default;
+
+  std::uint64_t previous_updated_at_ = 0;
+  std::size_t previous_size_ = 0;
+  std::vector<std::size_t> positions_;  // empty for an add
+  std::vector<Entry> removed_;
+};
+
+// A change and the file it was sealed into.
+struct ChangedVault {
+  std::vector<std::uint8_t> file;
+  EntryChange change;
+};
+
+// The new vault file. If sealing fails the change is undone, so the open vault always equals
+// the last file handed out.
+Result<ChangedVault> add_entry(OpenVault& open_vault, std::string_view name,
+                               std::string_view chain_id, std::span<const std::uint8_t> phrase);
+
+Result<ChangedVault> delete_entry(OpenVault& open_vault, std::string_view entry_id);
 
 }  // namespace tindlebox

@@ -2,7 +2,6 @@
 #include "entries/phrase_seal.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "entries/base64.h"
 #include "platform/random.h"
 #include "platform/wipe.h"
+#include "text/byte_writer.h"
 #include "text/utf8.h"
 
 namespace tindlebox {
@@ -19,12 +19,24 @@ namespace {
 constexpr std::string_view kEntryPhraseLabel = "tindlebox/entries/entry-phrase-seal/v1";
 static_assert(kEntryPhraseLabel.size() == 38);
 
-void put_u32_le(std::uint8_t* out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// label (38) | vault_id (16) | n (u32 LE) | id (n) | m (u32 LE) | chain_id (m), in one buffer
-// of exactly 62 + n + m bytes. The length fields keep "ab"+"c" and "a"+"bc" apart.
+// label (38) | vault_id (16) | n (u32 LE) | id (n) | m (u32 LE) | chain_id (m). The length
+// fields keep "ab"+"c" and "a"+"bc" apart.
+bool write_entry_phrase_ad(ByteWriter& out, std::span<const std::uint8_t, 16> vault_id,
+                           std::string_view id, std::string_view chain_id) {
+  if (!out.write_bytes(bytes_of(kEntryPhraseLabel))) return false;
+  if (!out.write_bytes(vault_id)) return false;
+  if (!out.write_u32(static_cast<std::uint32_t>(id.size()))) return false;
+  if (!out.write_bytes(bytes_of(id))) return false;
+  if (!out.write_u32(static_cast<std::uint32_t>(chain_id.size()))) return false;
+  if (!out.write_bytes(bytes_of(chain_id))) return false;
+  return out.remaining() == 0;
+}
+
+// The associated data in one buffer of exactly 62 + n + m bytes.
 std::vector<std::uint8_t> entry_phrase_ad(std::span<const std::uint8_t, 16> vault_id,
                                           std::string_view id, std::string_view chain_id) {
   // Ids and chain profiles come out of a payload of at most 64 MiB.
@@ -32,19 +44,10 @@ std::vector<std::uint8_t> entry_phrase_ad(std::span<const std::uint8_t, 16> vaul
       chain_id.size() > std::numeric_limits<std::uint32_t>::max()) {
     std::abort();
   }
-  std::vector<std::uint8_t> ad(62 + id.size() + chain_id.size());
-  std::uint8_t* p = ad.data();
-  std::memcpy(p, kEntryPhraseLabel.data(), kEntryPhraseLabel.size());
-  p += kEntryPhraseLabel.size();
-  std::memcpy(p, vault_id.data(), vault_id.size());
-  p += vault_id.size();
-  put_u32_le(p, static_cast<std::uint32_t>(id.size()));
-  p += 4;
-  if (!id.empty()) std::memcpy(p, id.data(), id.size());
-  p += id.size();
-  put_u32_le(p, static_cast<std::uint32_t>(chain_id.size()));
-  p += 4;
-  if (!chain_id.empty()) std::memcpy(p, chain_id.data(), chain_id.size());
+  std::vector<std::uint8_t> ad(kEntryPhraseLabel.size() + vault_id.size() + 4 + id.size() + 4 +
+                               chain_id.size());
+  ByteWriter out(ad);
+  if (!write_entry_phrase_ad(out, vault_id, id, chain_id)) std::abort();  // sized above
   return ad;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/messages.h"
 #include "entries/phrase_seal.h"
 #include "text/white_space.h"
 

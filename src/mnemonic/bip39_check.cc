@@ -3,11 +3,10 @@
 // wiping arrays.
 #include "mnemonic/bip39_check.h"
 
-#include <sodium.h>
-
 #include <cstdint>
 #include <cstdlib>
 
+#include "crypto/sha256.h"
 #include "platform/secret.h"
 
 namespace tindlebox::bip39 {
@@ -16,15 +15,10 @@ namespace {
 constexpr std::size_t kMaxWords = 24;
 constexpr std::size_t kMaxPackedBytes = (kMaxWords * 11 + 7) / 8;  // 33
 
-// libsodium wants sodium_init before first use; its SHA-256 has no CPU-specific variant, so the
-// outcome does not matter here.
-void init_sodium_once() { [[maybe_unused]] static const int status = sodium_init(); }
-
 }  // namespace
 
 bool passes_check(const WordList& list, std::string_view phrase, std::size_t word_count) {
   if (word_count < 12 || word_count > kMaxWords || word_count % 3 != 0) std::abort();
-  init_sodium_once();
 
   SecretArray<kMaxPackedBytes> packed;
   std::size_t bit = 0;
@@ -43,8 +37,8 @@ bool passes_check(const WordList& list, std::string_view phrase, std::size_t wor
 
   const std::size_t checksum_bits = word_count / 3;
   const std::size_t entropy_bytes = (word_count * 11 - checksum_bits) / 8;
-  SecretArray<crypto_hash_sha256_BYTES> digest;
-  crypto_hash_sha256(digest.data(), packed.data(), entropy_bytes);
+  SecretArray<kSha256Bytes> digest;
+  sha256(digest.span(), {std::span<const std::uint8_t>(packed.data(), entropy_bytes)});
   const auto shift = static_cast<unsigned>(8 - checksum_bits);
   return (digest[0] >> shift) == (packed[entropy_bytes] >> shift);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/messages.h"
 #include "mnemonic/bip39_check.h"
 #include "mnemonic/normalize.h"
 #include "mnemonic/word_lists.h"
@@ -20,14 +21,14 @@ bool is_bip39_word_count(std::size_t count) { return count >= 12 && count <= 24 
 
 Result<ParsedMnemonic> parse_mnemonic(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > kMaxPhraseBytes) {
-    return CoreError::InvalidMnemonic("ungültige Länge");
+    return CoreError::InvalidMnemonic(detail_text::kPhraseLength);
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!is_valid_utf8(text)) return CoreError::InvalidMnemonic("Text ist nicht UTF-8");
+  if (!is_valid_utf8(text)) return CoreError::InvalidMnemonic(detail_text::kPhraseNotUtf8);
 
   NormalizedPhrase normalized = normalize_phrase(text);
   if (!is_bip39_word_count(normalized.word_count)) {
-    return CoreError::InvalidMnemonic("BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter");
+    return CoreError::InvalidMnemonic(detail_text::kPhraseWordCount);
   }
   for (const bip39::WordList& list : bip39::word_lists()) {
     if (bip39::passes_check(list, normalized.text.view(), normalized.word_count)) {
@@ -38,7 +39,7 @@ Result<ParsedMnemonic> parse_mnemonic(std::span<const std::uint8_t> bytes) {
       return parsed;
     }
   }
-  return CoreError::InvalidMnemonic("Wortliste oder Prüfsumme stimmt nicht");
+  return CoreError::InvalidMnemonic(detail_text::kPhraseNoList);
 }
 
 }  // namespace tindlebox

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/messages.h"
 #include "mnemonic/mnemonic.h"
 #include "text/json_writer.h"
 #include "text/utf8.h"
@@ -12,24 +13,15 @@
 namespace tindlebox {
 namespace {
 
-constexpr std::string_view kValidMessage = "BIP39-Wortliste und Prüfsumme sind gültig";
-
 std::string write_document(bool valid, std::uint64_t word_count, std::string_view language,
                            std::string_view message) {
   std::string out;
-  out.push_back('{');
-  json::append_key(out, "valid");
-  json::append_bool(out, valid);
-  out.push_back(',');
-  json::append_key(out, "word_count");
-  json::append_u64(out, word_count);
-  out.push_back(',');
-  json::append_key(out, "language");
-  json::append_string(out, language);
-  out.push_back(',');
-  json::append_key(out, "message");
-  json::append_string(out, message);
-  out.push_back('}');
+  json::ObjectWriter<std::string> document(out);
+  document.bool_member("valid", valid);
+  document.number_member("word_count", word_count);
+  document.text_member("language", language);
+  document.text_member("message", message);
+  document.close();
   return out;
 }
 
@@ -40,7 +32,7 @@ Result<std::string> validate_mnemonic_json(std::span<const std::uint8_t> bytes) 
   try {
     if (parsed.ok()) {
       const ParsedMnemonic& mnemonic = parsed.value();
-      return write_document(true, mnemonic.word_count, mnemonic.language, kValidMessage);
+      return write_document(true, mnemonic.word_count, mnemonic.language, kValidMnemonicMessage);
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::uint64_t raw_words = is_valid_utf8(text) ? count_words(text) : 0;

@@ -1,26 +1,40 @@
 // Operations that use the unlocked vault hold the slot lock from the Locked check to the end of
 // the work; operations that install a vault do all their work first and take the lock only for
-// the exchange, so a failure leaves the slot as it was.
+// the exchange, so a failure leaves the slot as it was. Adds and deletes count themselves in
+// the slot, so that one whose file never reached the caller can tell whether it may be undone.
 #include "native/methods.h"
 
+#include <type_traits>
 #include <utility>
 
+#include "base/messages.h"
 #include "entries/entry_operations.h"
 #include "entries/word_reveal.h"
 #include "mnemonic/mnemonic.h"
 #include "native/slot.h"
 #include "native/summary.h"
+#include "native/version.h"
 #include "qr/qr_matrix.h"
 #include "recovery/recovery_key.h"
 #include "vault/file_format.h"
 #include "vault/lifecycle.h"
 
 namespace tindlebox::methods {
-Result<std::vector<std::uint8_t>> add_entry(std::string_view name, std::string_view chain_id,
-                                            std::span<const std::uint8_t> phrase) {
+
+static_assert(std::is_nothrow_move_constructible_v<ChangedFile>,
+              "a change's file must reach the frame, which undoes the change if the file cannot "
+              "be handed on");
+
+void ChangedFile::take_back() noexcept { take_back_change(changes_, std::move(changed_.change)); }
+
+Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
+                              std::span<const std::uint8_t> phrase) {
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
-  return tindlebox::add_entry(*open_vault, name, chain_id, phrase);
+  TB_ASSIGN_OR_RETURN(ChangedVault changed,
+                      tindlebox::add_entry(*open_vault, name, chain_id, phrase));
+  const std::uint64_t changes = guard.count_change();
+  return ChangedFile(std::move(changed), changes);
 }
 
 std::string_view core_version() { return kCoreVersion; }
@@ -32,10 +46,12 @@ Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> pas
   return std::move(created.file);
 }
 
-Result<std::vector<std::uint8_t>> delete_entry(std::string_view entry_id) {
+Result<ChangedFile> delete_entry(std::string_view entry_id) {
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
-  return tindlebox::delete_entry(*open_vault, entry_id);
+  TB_ASSIGN_OR_RETURN(ChangedVault changed, tindlebox::delete_entry(*open_vault, entry_id));
+  const std::uint64_t changes = guard.count_change();
+  return ChangedFile(std::move(changed), changes);
 }
 
 Result<SecretBytes> export_dek() {
@@ -61,7 +77,7 @@ Result<std::string> open_with_dek(std::span<const std::uint8_t> dek,
   return summary_text;
 }
 
-Result<std::string> qr_matrix(std::string_view text) { return tindlebox::qr_matrix(text); }
+Result<SecretText> qr_matrix(std::string_view text) { return tindlebox::qr_matrix(text); }
 
 Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position) {
   if (position < 0) return CoreError::InvalidInput(detail_text::kWordPosition);

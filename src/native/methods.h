@@ -8,19 +8,42 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
+#include "entries/entry_operations.h"
 #include "platform/secret.h"
 
 namespace tindlebox::methods {
 
+// The file of an add or delete, made while the change already stands in the unlocked vault.
+// When the file cannot be handed to the caller after all, take_back() undoes the change, so the
+// vault does not run ahead of the last file the caller has.
+class ChangedFile {
+ public:
+  // `changes` is the slot's change count right after the change.
+  ChangedFile(ChangedVault changed, std::uint64_t changes)
+      : changed_(std::move(changed)), changes_(changes) {}
+
+  const std::vector<std::uint8_t>& file() const { return changed_.file; }
+  std::span<const std::uint8_t> bytes() const { return changed_.file; }
+
+  // Undoes the change unless a file handed out since holds it, or the vault was replaced or
+  // locked since (take_back_change). Once only.
+  void take_back() noexcept;
+
+ private:
+  ChangedVault changed_;
+  std::uint64_t changes_;
+};
+
 // The new sealed vault file, or Locked, InvalidInput, InvalidMnemonic, RandomUnavailable,
 // CryptoFailure, Internal.
-Result<std::vector<std::uint8_t>> add_entry(std::string_view name, std::string_view chain_id,
-                                            std::span<const std::uint8_t> phrase);
+Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
+                              std::span<const std::uint8_t> phrase);
 
-// The library's version text, "0.2.0".
+// The library's version text: the project version the build was configured with.
 std::string_view core_version();
 
 // Creates a vault, installs it and returns its first file; the slot is untouched on failure.
@@ -29,7 +52,7 @@ Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> pas
 
 // The new sealed vault file, or Locked, EntryNotFound, RandomUnavailable, CryptoFailure,
 // InvalidInput, Internal.
-Result<std::vector<std::uint8_t>> delete_entry(std::string_view entry_id);
+Result<ChangedFile> delete_entry(std::string_view entry_id);
 
 // A copy of the unlocked vault's 32-byte data key, or Locked.
 Result<SecretBytes> export_dek();
@@ -50,7 +73,7 @@ Result<std::string> open_with_dek(std::span<const std::uint8_t> dek,
                                   std::span<const std::uint8_t> file);
 
 // The QR module matrix text of `text`, or InvalidInput.
-Result<std::string> qr_matrix(std::string_view text);
+Result<SecretText> qr_matrix(std::string_view text);
 
 // One word of an entry's phrase. A negative position is rejected before the slot is consulted.
 Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position);

@@ -5,36 +5,12 @@
 
 #include "text/hex.h"
 #include "text/json_writer.h"
+#include "vault/records_json.h"
 
 namespace tindlebox {
 namespace {
 
 constexpr std::size_t kInitialCapacity = 128;
-
-void append_entry_summary(std::string& out, const Entry& entry) {
-  out.push_back('{');
-  json::append_key(out, "id");
-  json::append_string(out, entry.id);
-  out.push_back(',');
-  json::append_key(out, "name");
-  json::append_string(out, entry.name);
-  out.push_back(',');
-  json::append_key(out, "chain_id");
-  json::append_string(out, entry.chain_id);
-  out.push_back(',');
-  json::append_key(out, "word_count");
-  json::append_u64(out, entry.word_count);
-  out.push_back(',');
-  json::append_key(out, "language");
-  json::append_string(out, entry.language);
-  out.push_back(',');
-  json::append_key(out, "created_at");
-  json::append_u64(out, entry.created_at);
-  out.push_back(',');
-  json::append_key(out, "last_verified_at");
-  json::append_u64(out, entry.last_verified_at);
-  out.push_back('}');
-}
 
 }  // namespace
 
@@ -43,23 +19,16 @@ Result<std::string> write_summary(const OpenVault& open_vault) {
   try {
     std::string out;
     out.reserve(kInitialCapacity);
-    out.push_back('{');
-    json::append_key(out, "schema");
-    json::append_u64(out, vault.schema);
-    out.push_back(',');
-    json::append_key(out, "created_at");
-    json::append_u64(out, vault.created_at);
-    out.push_back(',');
-    json::append_key(out, "updated_at");
-    json::append_u64(out, vault.updated_at);
-    out.push_back(',');
-    json::append_key(out, "entries");
-    out.push_back('[');
-    for (std::size_t i = 0; i < vault.entries.size(); ++i) {
-      if (i != 0) out.push_back(',');
-      append_entry_summary(out, vault.entries[i]);
-    }
-    json::append_raw(out, "]}");
+    json::ObjectWriter<std::string> summary(out);
+    summary.number_member("schema", vault.schema);
+    summary.number_member("created_at", vault.created_at);
+    summary.number_member("updated_at", vault.updated_at);
+    summary.array_member("entries", vault.entries, [](std::string& text, const Entry& entry) {
+      json::ObjectWriter<std::string> listing(text);
+      write_entry_listing(listing, entry);
+      listing.close();
+    });
+    summary.close();
     return out;
   } catch (const std::bad_alloc&) {
     return CoreError::Internal();
@@ -70,32 +39,17 @@ Result<std::string> write_security_info(const VaultHeader& header) {
   try {
     std::string out;
     out.reserve(kInitialCapacity);
-    out.push_back('{');
-    json::append_key(out, "format_version");
-    json::append_u64(out, 1);
-    out.push_back(',');
-    json::append_key(out, "cipher");
-    json::append_string(out, "XChaCha20-Poly1305");
-    out.push_back(',');
-    json::append_key(out, "kdf");
-    json::append_string(out, "Argon2id v1.3");
-    out.push_back(',');
-    json::append_key(out, "memory_kib");
-    json::append_u64(out, header.kdf_params.memory_kib);
-    out.push_back(',');
-    json::append_key(out, "iterations");
-    json::append_u64(out, header.kdf_params.iterations);
-    out.push_back(',');
-    json::append_key(out, "parallelism");
-    json::append_u64(out, header.kdf_params.parallelism);
-    out.push_back(',');
-    json::append_key(out, "factor_model");
-    json::append_string(out,
-                        "Master password + 256-bit recovery key via length-prefixed HKDF-SHA-256");
-    out.push_back(',');
-    json::append_key(out, "padding");
-    json::append_string(out, "Authenticated fixed-size buckets");
-    out.push_back('}');
+    json::ObjectWriter<std::string> info(out);
+    info.number_member("format_version", 1);
+    info.text_member("cipher", "XChaCha20-Poly1305");
+    info.text_member("kdf", "Argon2id v1.3");
+    info.number_member("memory_kib", header.kdf_params.memory_kib);
+    info.number_member("iterations", header.kdf_params.iterations);
+    info.number_member("parallelism", header.kdf_params.parallelism);
+    info.text_member("factor_model",
+                     "Master password + 256-bit recovery key via length-prefixed HKDF-SHA-256");
+    info.text_member("padding", "Authenticated fixed-size buckets");
+    info.close();
     return out;
   } catch (const std::bad_alloc&) {
     return CoreError::Internal();

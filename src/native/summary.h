@@ -10,8 +10,6 @@
 
 namespace tindlebox {
 
-inline constexpr const char* kCoreVersion = "0.2.0";
-
 // {"schema":…,"created_at":…,"updated_at":…,"entries":[{"id":…,"name":…,"chain_id":…,
 // "word_count":…,"language":…,"created_at":…,"last_verified_at":…},…]}. Nothing of the sealed
 // phrases, the key or the header is written. Internal if memory runs out.

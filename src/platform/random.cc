@@ -1,23 +1,31 @@
 // fill_random: getrandom(2) in large chunks, /dev/urandom only on kernels without the call.
-// libsodium's randombytes_buf is not used because it goes through a small stream buffer and is
-// about half as fast for the 64 MiB of padding that the largest vault needs.
+// getrandom is called through syscall(2): Android's C library has the wrapper only from API 28
+// on, the system call itself since Linux 3.17. libsodium's randombytes_buf is not used because
+// it goes through a small stream buffer and is about half as fast for the 64 MiB of padding
+// that the largest vault needs. Test builds (TB_TEST_SEAM) let a test replace the source.
 #include "platform/random.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/test_seam.h"
 #include "platform/wipe.h"
+
+#if TB_TEST_SEAM
+#include <atomic>
+
+#include "platform/test_seam.h"
+#endif
 
 namespace tindlebox {
 namespace {
 
+#if TB_TEST_SEAM
 std::atomic<test_seam::RandomSource*> g_random_source{nullptr};
+#endif
 
 // Largest request the kernel serves in one getrandom call.
 constexpr std::size_t kChunk = 32u * 1024u * 1024u - 1u;
@@ -43,9 +51,21 @@ bool fill_from_urandom(std::uint8_t* out, std::size_t size) {
   return ok;
 }
 
+// One getrandom call; -1 with errno ENOSYS where the headers or the kernel lack it.
+long getrandom_call(std::uint8_t* out, std::size_t size) {
+#ifdef SYS_getrandom
+  return ::syscall(SYS_getrandom, out, size, 0u);
+#else
+  static_cast<void>(out);
+  static_cast<void>(size);
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 bool fill_from_os(std::uint8_t* out, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::getrandom(out, size < kChunk ? size : kChunk, 0);
+    const long n = getrandom_call(out, size < kChunk ? size : kChunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == ENOSYS) return fill_from_urandom(out, size);
@@ -61,11 +81,13 @@ bool fill_from_os(std::uint8_t* out, std::size_t size) {
 }  // namespace
 
 Result<void> fill_random(std::span<std::uint8_t> out) {
+#if TB_TEST_SEAM
   if (auto* source = g_random_source.load(std::memory_order_acquire)) {
     Result<void> result = source->fill(out);
     if (!result.ok()) secure_wipe(out.data(), out.size());
     return result;
   }
+#endif
   if (!fill_from_os(out.data(), out.size())) {
     secure_wipe(out.data(), out.size());
     return CoreError::RandomUnavailable();
@@ -73,10 +95,12 @@ Result<void> fill_random(std::span<std::uint8_t> out) {
   return {};
 }
 
+#if TB_TEST_SEAM
 namespace test_seam {
 void set_random_source(RandomSource* source) {
   g_random_source.store(source, std::memory_order_release);
 }
 }  // namespace test_seam
+#endif
 
 }  // namespace tindlebox

@@ -1,6 +1,6 @@
 // Replacement of the random source and the clock, for tests only: it lets a test make the random
-// source fail or set the clock before 1970. Nothing in the library calls these setters and the
-// shared library does not export them; with no replacement installed the OS sources are used.
+// source fail or set the clock before 1970. The setters exist only in test builds (TB_TEST_SEAM,
+// see src/CMakeLists.txt); the shared library is built without them and holds no hook.
 #pragma once
 
 #include <cstdint>

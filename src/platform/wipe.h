@@ -1,5 +1,5 @@
 // The one wipe primitive of the library: overwrites memory with zeros in a way the compiler
-// cannot drop as a dead store (libsodium's sodium_memzero).
+// cannot drop as a dead store, even when the memory is released right after.
 #pragma once
 
 #include <cstddef>

@@ -2,13 +2,12 @@
 // their base32 text or the check group is a wiping container or is wiped before it goes.
 #include "recovery/recovery_key.h"
 
-#include <sodium.h>
-
 #include <array>
 #include <cstddef>
 #include <optional>
 
-#include "crypto/sodium.h"
+#include "crypto/compare.h"
+#include "crypto/sha256.h"
 #include "platform/random.h"
 #include "platform/wipe.h"
 #include "recovery/base32.h"
@@ -36,18 +35,14 @@ struct CheckGroup {
   ~CheckGroup() { secure_wipe(chars.data(), chars.size()); }
 };
 
+std::span<const std::uint8_t> text_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 void compute_check(std::span<const std::uint8_t, 32> key, CheckGroup& check) {
-  static_cast<void>(sodium_ready());  // as libsodium asks; SHA-256 works either way
-  crypto_hash_sha256_state state;
-  std::uint8_t digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256_init(&state);
-  crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(kCheckLabel.data()),
-                            kCheckLabel.size());
-  crypto_hash_sha256_update(&state, key.data(), key.size());
-  crypto_hash_sha256_final(&state, digest);
-  base32_encode(check.chars, std::span<const std::uint8_t>(digest, 4));
-  secure_wipe(&state, sizeof state);
-  secure_wipe(digest, sizeof digest);
+  SecretArray<kSha256Bytes> digest;
+  sha256(digest.span(), {text_bytes(kCheckLabel), key});
+  base32_encode(check.chars, std::span<const std::uint8_t>(digest.data(), 4));
 }
 
 bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -112,7 +107,9 @@ Result<RecoveryKey> parse_recovery_key(std::string_view text) {
 
   CheckGroup check;
   compute_check(key.span(), check);
-  if (sodium_memcmp(check.chars.data(), compact.data() + kKeyChars, kCheckChars) != 0) {
+  const std::string_view typed_check = compact.view().substr(kKeyChars);
+  if (!equal_in_constant_time(text_bytes({check.chars.data(), check.chars.size()}),
+                              text_bytes(typed_check))) {
     return CoreError::InvalidRecoveryKey();  // `key` is wiped on the way out
   }
   return key;

@@ -1,7 +1,8 @@
 // Pieces of the library's JSON writer. All documents it writes are compact UTF-8 with a fixed
 // member order, plain decimal integers, and only '"', '\\' and U+0000..U+001F escaped; each
-// document writes itself with these helpers straight into one growing buffer. `Out` is any
-// byte container with push_back(char) and append-by-insert (std::string, SecretBytes, …).
+// document writes itself with ObjectWriter and these helpers straight into one growing buffer.
+// `Out` is any byte container with push_back(char) and append-by-insert (std::string,
+// SecretBytes, …).
 #pragma once
 
 #include <cstdint>
@@ -68,5 +69,52 @@ void append_key(Out& out, std::string_view name) {
   append_raw(out, name);
   append_raw(out, "\":");
 }
+
+// One object, written member by member in the caller's order with the commas between them:
+// the constructor writes '{', each *_member call writes `"name":value`, close() writes '}'.
+template <class Out>
+class ObjectWriter {
+ public:
+  explicit ObjectWriter(Out& out) : out_(out) { out_.push_back('{'); }
+  ObjectWriter(const ObjectWriter&) = delete;
+  ObjectWriter& operator=(const ObjectWriter&) = delete;
+
+  void text_member(std::string_view name, std::string_view value) {
+    key(name);
+    append_string(out_, value);
+  }
+  void number_member(std::string_view name, std::uint64_t value) {
+    key(name);
+    append_u64(out_, value);
+  }
+  void bool_member(std::string_view name, bool value) {
+    key(name);
+    append_bool(out_, value);
+  }
+  // An array of `items`, each written by `write_item(out, item)`.
+  template <class Items, class WriteItem>
+  void array_member(std::string_view name, const Items& items, WriteItem write_item) {
+    key(name);
+    out_.push_back('[');
+    bool first = true;
+    for (const auto& item : items) {
+      if (!first) out_.push_back(',');
+      first = false;
+      write_item(out_, item);
+    }
+    out_.push_back(']');
+  }
+  void close() { out_.push_back('}'); }
+
+ private:
+  void key(std::string_view name) {
+    if (!first_) out_.push_back(',');
+    first_ = false;
+    append_key(out_, name);
+  }
+
+  Out& out_;
+  bool first_ = true;
+};
 
 }  // namespace tindlebox::json

@@ -9,11 +9,13 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/messages.h"
 #include "crypto/aead.h"
 #include "platform/random.h"
 #include "platform/secret.h"
 #include "platform/wipe.h"
-#include "vault/byte_reader.h"
+#include "text/byte_reader.h"
+#include "text/byte_writer.h"
 #include "vault/records_json.h"
 
 namespace tindlebox {
@@ -21,53 +23,26 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'T', 'I', 'N', 'D', 'L', 'B', '0', '1'};
 constexpr std::uint16_t kFormatVersion = 1;
-constexpr std::size_t kPayloadNonceOffset = kHeaderBytes;
-constexpr std::size_t kCiphertextLengthOffset = kPayloadNonceOffset + kAeadNonceBytes;
 constexpr std::size_t kLengthPrefixBytes = 8;
 constexpr std::size_t kMaxCiphertextBytes = kPaddingBuckets.back() + kAeadTagBytes;
 constexpr std::size_t kMaxJsonBytes = kPaddingBuckets.back() - kLengthPrefixBytes;
 constexpr std::uint64_t kPayloadSchema = 1;
 
-static_assert(kCiphertextLengthOffset + 8 == kCiphertextOffset);
+static_assert(kHeaderBytes + kAeadNonceBytes + 8 == kCiphertextOffset);
 static_assert(kMinFileBytes == kCiphertextOffset + kAeadTagBytes);
 static_assert(kMaxFileBytes == kCiphertextOffset + kMaxCiphertextBytes);
 
-void store_le(std::uint8_t* out, std::uint64_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// Appends header fields to a fixed array; the layouts below fill it exactly.
-template <std::size_t N>
-class HeaderWriter {
- public:
-  void le(std::uint64_t value, std::size_t bytes) {
-    store_le(bytes_.data() + used_, value, bytes);
-    used_ += bytes;
-  }
-  template <std::size_t M>
-  void bytes(const std::array<std::uint8_t, M>& field) {
-    std::memcpy(bytes_.data() + used_, field.data(), M);
-    used_ += M;
-  }
-  std::size_t used() const { return used_; }
-  std::array<std::uint8_t, N>& out() { return bytes_; }
-
- private:
-  std::array<std::uint8_t, N> bytes_{};
-  std::size_t used_ = 0;
-};
-
-template <std::size_t N>
-void write_header_prefix(HeaderWriter<N>& w, const VaultHeader& header) {
-  w.bytes(kMagic);
-  w.le(kFormatVersion, 2);
-  w.le(header.reserved, 2);
-  w.le(header.kdf_params.memory_kib, 4);
-  w.le(header.kdf_params.iterations, 4);
-  w.le(header.kdf_params.parallelism, 4);
-  w.bytes(header.vault_id);
-  w.bytes(header.kdf_salt);
-  w.bytes(header.hkdf_salt);
+bool write_header_prefix(ByteWriter& out, const VaultHeader& header) {
+  if (!out.write_bytes(kMagic)) return false;
+  if (!out.write_u16(kFormatVersion)) return false;
+  if (!out.write_u16(header.reserved)) return false;
+  if (!out.write_u32(header.kdf_params.memory_kib)) return false;
+  if (!out.write_u32(header.kdf_params.iterations)) return false;
+  if (!out.write_u32(header.kdf_params.parallelism)) return false;
+  if (!out.write_bytes(header.vault_id)) return false;
+  if (!out.write_bytes(header.kdf_salt)) return false;
+  if (!out.write_bytes(header.hkdf_salt)) return false;
+  return true;
 }
 
 // Wipes the plaintext laid into the file buffer unless the seal got as far as encrypting it.
@@ -87,20 +62,23 @@ class PlaintextGuard {
 
 }  // namespace
 
+// The layouts fill their arrays exactly; anything else is a bug.
 std::array<std::uint8_t, kHeaderPrefixBytes> encode_header_prefix(const VaultHeader& header) {
-  HeaderWriter<kHeaderPrefixBytes> w;
-  write_header_prefix(w, header);
-  if (w.used() != kHeaderPrefixBytes) std::abort();
-  return w.out();
+  std::array<std::uint8_t, kHeaderPrefixBytes> bytes{};
+  ByteWriter out(bytes);
+  if (!write_header_prefix(out, header)) std::abort();
+  if (out.remaining() != 0) std::abort();
+  return bytes;
 }
 
 std::array<std::uint8_t, kHeaderBytes> encode_header(const VaultHeader& header) {
-  HeaderWriter<kHeaderBytes> w;
-  write_header_prefix(w, header);
-  w.bytes(header.wrap_nonce);
-  w.bytes(header.wrapped_dek);
-  if (w.used() != kHeaderBytes) std::abort();
-  return w.out();
+  std::array<std::uint8_t, kHeaderBytes> bytes{};
+  ByteWriter out(bytes);
+  if (!write_header_prefix(out, header)) std::abort();
+  if (!out.write_bytes(header.wrap_nonce)) std::abort();
+  if (!out.write_bytes(header.wrapped_dek)) std::abort();
+  if (out.remaining() != 0) std::abort();
+  return bytes;
 }
 
 Result<SealedFile> parse_vault_file(std::span<const std::uint8_t> file) {
@@ -130,8 +108,10 @@ Result<SealedFile> parse_vault_file(std::span<const std::uint8_t> file) {
   if (!in.read_u64(&ciphertext_length)) return CoreError::InvalidFormat();
   if (ciphertext_length < kAeadTagBytes) return CoreError::InvalidFormat();
   if (ciphertext_length > kMaxCiphertextBytes) return CoreError::InvalidFormat();
+  // 64-bit comparisons: the length is narrowed to size_t only inside read_bytes, once it is
+  // known to fit.
   if (ciphertext_length != in.remaining()) return CoreError::InvalidFormat();
-  if (!in.read_bytes(in.remaining(), &sealed.ciphertext)) return CoreError::InvalidFormat();
+  if (!in.read_bytes(ciphertext_length, &sealed.ciphertext)) return CoreError::InvalidFormat();
   return sealed;
 }
 
@@ -156,8 +136,9 @@ Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::ui
   ByteReader in(opened);
   std::uint64_t json_length = 0;
   if (!in.read_u64(&json_length)) return CoreError::InvalidFormat();
-  if (json_length == 0 || json_length > in.remaining()) return CoreError::InvalidFormat();
-  Result<VaultData> vault = read_vault_json(plaintext.data() + kLengthPrefixBytes, json_length,
+  std::span<const std::uint8_t> json;  // checked in 64 bits before it becomes a size_t
+  if (json_length == 0 || !in.read_bytes(json_length, &json)) return CoreError::InvalidFormat();
+  Result<VaultData> vault = read_vault_json(plaintext.data() + kLengthPrefixBytes, json.size(),
                                             plaintext.size() - kLengthPrefixBytes);
   if (!vault.ok()) {
     if (vault.error().kind() == ErrorKind::Internal) return vault.take_error();
@@ -184,25 +165,31 @@ Result<std::vector<std::uint8_t>> seal_vault(const OpenVault& open_vault) {
   } catch (const std::bad_alloc&) {
     return CoreError::Internal();
   }
-  const std::span<std::uint8_t> plaintext(file.data() + kCiphertextOffset, bucket);
+  // The file was sized for exactly these fields; a write that does not fit is a bug.
+  const std::array<std::uint8_t, kHeaderBytes> header = encode_header(open_vault.header);
+  ByteWriter out(file);
+  std::span<std::uint8_t> nonce;
+  std::span<std::uint8_t> sealed;
+  if (!out.write_bytes(header)) std::abort();
+  if (!out.take(kAeadNonceBytes, &nonce)) std::abort();
+  if (!out.write_u64(bucket + kAeadTagBytes)) std::abort();
+  if (!out.take(bucket + kAeadTagBytes, &sealed)) std::abort();
+  if (out.remaining() != 0) std::abort();
+
+  const std::span<std::uint8_t> plaintext = sealed.first(bucket);
   PlaintextGuard guard(plaintext);
-
-  store_le(plaintext.data(), json_length, kLengthPrefixBytes);
-  write_vault_json_into(open_vault.vault, plaintext.subspan(kLengthPrefixBytes, json_length));
-  const std::span<std::uint8_t> padding = plaintext.subspan(kLengthPrefixBytes + json_length);
+  ByteWriter payload(plaintext);
+  std::span<std::uint8_t> json;
+  std::span<std::uint8_t> padding;
+  if (!payload.write_u64(json_length)) std::abort();
+  if (!payload.take(json_length, &json)) std::abort();
+  if (!payload.take(payload.remaining(), &padding)) std::abort();
+  write_vault_json_into(open_vault.vault, json);
   if (!padding.empty()) TB_TRY(fill_random(padding));
-
-  std::array<std::uint8_t, kAeadNonceBytes> nonce{};
   TB_TRY(fill_random(nonce));
 
-  const std::array<std::uint8_t, kHeaderBytes> header = encode_header(open_vault.header);
-  std::memcpy(file.data(), header.data(), header.size());
-  std::memcpy(file.data() + kPayloadNonceOffset, nonce.data(), nonce.size());
-  store_le(file.data() + kCiphertextLengthOffset, bucket + kAeadTagBytes, 8);
-
   const Key32 key(open_vault.dek);
-  TB_TRY(aead_seal(std::span<std::uint8_t>(file.data() + kCiphertextOffset, bucket + kAeadTagBytes),
-                   plaintext, header, nonce, key.span()));
+  TB_TRY(aead_seal(sealed, plaintext, header, nonce.first<kAeadNonceBytes>(), key.span()));
   guard.release();
   return file;
 }

@@ -2,11 +2,13 @@
 // pseudorandom key are SecretArrays, wiped on every path out of derive_kek.
 #include "vault/key_derivation.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
+#include "base/messages.h"
 #include "crypto/aead.h"
 #include "crypto/kdf.h"
+#include "text/byte_writer.h"
 #include "vault/file_format.h"
 
 namespace tindlebox {
@@ -18,10 +20,16 @@ static_assert(kKekLabel.size() == 29);
 
 constexpr std::size_t kMinPasswordBytes = 12;
 constexpr std::size_t kMaxPasswordBytes = 1024;
-constexpr const char* kPasswordLength = "Masterpasswort muss 12 bis 1024 Bytes lang sein";
 
-void store_u32_le(std::uint8_t* out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+// The input key material of HKDF: length-prefixed pieces, so that no split of the bytes between
+// the two factors can collide. Fills `out` exactly.
+bool write_key_material(ByteWriter& out, const SecretArray<32>& stretched,
+                        const RecoveryKey& recovery_key) {
+  if (!out.write_u32(static_cast<std::uint32_t>(stretched.size()))) return false;
+  if (!out.write_bytes(stretched.span())) return false;
+  if (!out.write_u32(static_cast<std::uint32_t>(recovery_key.size()))) return false;
+  if (!out.write_bytes(recovery_key.span())) return false;
+  return out.remaining() == 0;
 }
 
 }  // namespace
@@ -29,7 +37,7 @@ void store_u32_le(std::uint8_t* out, std::uint32_t v) {
 Result<Key32> derive_kek(std::span<const std::uint8_t> password, const RecoveryKey& recovery_key,
                          const VaultHeader& header) {
   if (password.size() < kMinPasswordBytes || password.size() > kMaxPasswordBytes) {
-    return CoreError::InvalidInput(kPasswordLength);
+    return CoreError::InvalidInput(detail_text::kPasswordLength);
   }
   // The range check comes before Argon2id obtains any memory, so absurd costs cost nothing.
   TB_TRY(check_kdf_params(header.kdf_params));
@@ -39,12 +47,9 @@ Result<Key32> derive_kek(std::span<const std::uint8_t> password, const RecoveryK
   TB_TRY(argon2id(stretched.span(), password, header.kdf_salt,
                   Argon2idCost{p.memory_kib, p.iterations, p.parallelism}));
 
-  // Length-prefixed pieces, so that no split of the bytes between the two factors can collide.
-  SecretArray<72> block;
-  store_u32_le(block.data(), 32);
-  std::copy_n(stretched.data(), 32, block.data() + 4);
-  store_u32_le(block.data() + 36, 32);
-  std::copy_n(recovery_key.data(), 32, block.data() + 40);
+  SecretArray<4 + 32 + 4 + 32> block;
+  ByteWriter block_out(block.span());
+  if (!write_key_material(block_out, stretched, recovery_key)) std::abort();  // sized above
 
   SecretArray<32> prk;
   hkdf_sha256_extract(prk.span(), header.hkdf_salt, block.span());

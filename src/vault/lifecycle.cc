@@ -2,6 +2,7 @@
 // happens here, before the caller takes the slot lock to install the result.
 #include "vault/lifecycle.h"
 
+#include "base/messages.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "recovery/recovery_key.h"
@@ -54,7 +55,7 @@ Result<OpenVault> unlock_vault(std::span<const std::uint8_t> password,
 
 Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
                                 std::span<const std::uint8_t> file) {
-  if (dek.size() != 32) return CoreError::InvalidInput("Geräteschlüssel hat falsche Länge");
+  if (dek.size() != 32) return CoreError::InvalidInput(detail_text::kDeviceKeyLength);
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
   OpenVault open_vault;
   open_vault.dek = Key32(dek.first<32>());

@@ -19,24 +19,16 @@
 #include <string_view>
 
 #include "text/json_writer.h"
+#include "vault/json_parser.h"
 
 namespace tindlebox {
 namespace {
 
 static_assert(kJsonReadPadding >= simdjson::SIMDJSON_PADDING);
 
-// Member names in declaration order, shared by writer and reader.
+// Member names of the vault in declaration order, shared by writer and reader.
 constexpr std::array<std::string_view, 4> kVaultMembers = {"schema", "created_at", "updated_at",
                                                            "entries"};
-constexpr std::array<std::string_view, 9> kEntryMembers = {"id",
-                                                           "name",
-                                                           "chain_id",
-                                                           "word_count",
-                                                           "language",
-                                                           "created_at",
-                                                           "last_verified_at",
-                                                           "phrase_nonce",
-                                                           "phrase_ciphertext"};
 
 // ---- Writing ----
 
@@ -81,57 +73,22 @@ class SpanSink {
 };
 
 template <class Out>
-void write_text_member(Out& out, std::string_view name, std::string_view value) {
-  json::append_key(out, name);
-  json::append_string(out, value);
-}
-
-template <class Out>
-void write_number_member(Out& out, std::string_view name, std::uint64_t value) {
-  json::append_key(out, name);
-  json::append_u64(out, value);
-}
-
-template <class Out>
 void write_entry(Out& out, const Entry& entry) {
-  out.push_back('{');
-  write_text_member(out, kEntryMembers[0], entry.id);
-  out.push_back(',');
-  write_text_member(out, kEntryMembers[1], entry.name);
-  out.push_back(',');
-  write_text_member(out, kEntryMembers[2], entry.chain_id);
-  out.push_back(',');
-  write_number_member(out, kEntryMembers[3], entry.word_count);
-  out.push_back(',');
-  write_text_member(out, kEntryMembers[4], entry.language);
-  out.push_back(',');
-  write_number_member(out, kEntryMembers[5], entry.created_at);
-  out.push_back(',');
-  write_number_member(out, kEntryMembers[6], entry.last_verified_at);
-  out.push_back(',');
-  write_text_member(out, kEntryMembers[7], entry.phrase_nonce);
-  out.push_back(',');
-  write_text_member(out, kEntryMembers[8], entry.phrase_ciphertext);
-  out.push_back('}');
+  json::ObjectWriter<Out> object(out);
+  write_entry_listing(object, entry);
+  object.text_member(kEntryMembers[7], entry.phrase_nonce);
+  object.text_member(kEntryMembers[8], entry.phrase_ciphertext);
+  object.close();
 }
 
 template <class Out>
 void write_vault(Out& out, const VaultData& vault) {
-  out.push_back('{');
-  write_number_member(out, kVaultMembers[0], vault.schema);
-  out.push_back(',');
-  write_number_member(out, kVaultMembers[1], vault.created_at);
-  out.push_back(',');
-  write_number_member(out, kVaultMembers[2], vault.updated_at);
-  out.push_back(',');
-  json::append_key(out, kVaultMembers[3]);
-  out.push_back('[');
-  for (std::size_t i = 0; i < vault.entries.size(); ++i) {
-    if (i != 0) out.push_back(',');
-    write_entry(out, vault.entries[i]);
-  }
-  out.push_back(']');
-  out.push_back('}');
+  json::ObjectWriter<Out> object(out);
+  object.number_member(kVaultMembers[0], vault.schema);
+  object.number_member(kVaultMembers[1], vault.created_at);
+  object.number_member(kVaultMembers[2], vault.updated_at);
+  object.array_member(kVaultMembers[3], vault.entries, write_entry<Out>);
+  object.close();
 }
 
 // ---- Reading ----
@@ -303,12 +260,12 @@ Result<VaultData> read_vault_json(const std::uint8_t* data, std::size_t length,
       if (length != 0) std::memcpy(padded.data(), data, length);
       text = padded.data();
     }
+    choose_json_implementation();
     // A parser of its own: its tape and string buffer go away with this call.
     simdjson::dom::parser parser;
     element root;
     const simdjson::error_code error = parser.parse(text, length, false).get(root);
-    if (error == simdjson::MEMALLOC) return CoreError::Internal();
-    if (error != simdjson::SUCCESS) return CoreError::InvalidFormat();
+    if (error != simdjson::SUCCESS) return json_parse_error(error);
 
     VaultData vault;
     if (!read_record(root, kVaultMembers, [&vault](std::size_t index, element field) {

@@ -3,18 +3,45 @@
 // exactly once, unknown members skipped, exact integer widths, the array form of a record).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "base/result.h"
 #include "platform/secret.h"
+#include "text/json_writer.h"
 #include "vault/records.h"
 
 namespace tindlebox {
 
 // Spare readable bytes behind a JSON text that let the reader parse it in place.
 inline constexpr std::size_t kJsonReadPadding = 64;
+
+// Member names of an entry in declaration order, shared by writer and reader.
+inline constexpr std::array<std::string_view, 9> kEntryMembers = {"id",
+                                                                  "name",
+                                                                  "chain_id",
+                                                                  "word_count",
+                                                                  "language",
+                                                                  "created_at",
+                                                                  "last_verified_at",
+                                                                  "phrase_nonce",
+                                                                  "phrase_ciphertext"};
+
+// The seven members of `entry` that say nothing of its sealed phrase, in declaration order:
+// all of an entry that the summary shows, and the start of its record in the payload.
+template <class Out>
+void write_entry_listing(json::ObjectWriter<Out>& object, const Entry& entry) {
+  object.text_member(kEntryMembers[0], entry.id);
+  object.text_member(kEntryMembers[1], entry.name);
+  object.text_member(kEntryMembers[2], entry.chain_id);
+  object.number_member(kEntryMembers[3], entry.word_count);
+  object.text_member(kEntryMembers[4], entry.language);
+  object.number_member(kEntryMembers[5], entry.created_at);
+  object.number_member(kEntryMembers[6], entry.last_verified_at);
+}
 
 // Appends the JSON text of `vault` to `out`. Internal if memory runs out.
 Result<void> write_vault_json(const VaultData& vault, SecretBytes& out);
@@ -28,8 +55,9 @@ void write_vault_json_into(const VaultData& vault, std::span<std::uint8_t> out);
 
 // Reads VaultData from the `length` JSON bytes at `data`. `capacity` is how many bytes are
 // readable from `data` (at least length); with kJsonReadPadding spare bytes the text is parsed
-// in place, otherwise it is copied into a padded (wiped) buffer first. Any reader error is
-// InvalidFormat; no partial record is returned.
+// in place, otherwise it is copied into a padded (wiped) buffer first. A text that is not a
+// valid record is InvalidFormat; a parser that cannot work (memory, implementation) is
+// Internal. No partial record is returned.
 Result<VaultData> read_vault_json(const std::uint8_t* data, std::size_t length,
                                   std::size_t capacity);
 

@@ -40,8 +40,8 @@ bool is_lower_hex_id(const std::string& id) {
 
 class EntryOperationsTest : public ::testing::Test {
  protected:
-  Result<std::vector<std::uint8_t>> add(std::string_view name, std::string_view chain,
-                                        std::string_view phrase) {
+  Result<ChangedVault> add(std::string_view name, std::string_view chain,
+                           std::string_view phrase) {
     return add_entry(vault_, name, chain, as_bytes(phrase));
   }
 
@@ -55,9 +55,9 @@ TEST_F(EntryOperationsTest, AddReturnsAFileThatHoldsTheNewEntryLast) {
   const VaultData before = vault_.vault;
   auto file = add("Haupt-Wallet", "bitcoin", kEnglish12);
   ASSERT_TRUE(file.ok());
-  EXPECT_EQ(file.value().size(), 65744u);
+  EXPECT_EQ(file.value().file.size(), 65744u);
 
-  const VaultData read = open_file(file.value(), vault_);
+  const VaultData read = open_file(file.value().file, vault_);
   EXPECT_EQ(read, vault_.vault);  // the open vault is what the file holds
   ASSERT_EQ(read.entries.size(), 2u);
   EXPECT_EQ(read.entries[0], before.entries[0]);
@@ -121,7 +121,7 @@ TEST_F(EntryOperationsTest, TwoAddsOfOnePhraseGiveTwoEntries) {
   ASSERT_TRUE(add("Wallet", "bitcoin", kEnglish12).ok());
   auto file = add("Wallet", "bitcoin", kEnglish12);
   ASSERT_TRUE(file.ok());
-  const VaultData read = open_file(file.value(), vault_);
+  const VaultData read = open_file(file.value().file, vault_);
   ASSERT_EQ(read.entries.size(), 2u);
   EXPECT_NE(read.entries[0].id, read.entries[1].id);
   EXPECT_NE(read.entries[0].phrase_nonce, read.entries[1].phrase_nonce);
@@ -220,7 +220,7 @@ TEST_F(EntryOperationsTest, DeleteRemovesEveryEntryWithTheIdAndKeepsTheRest) {
   ASSERT_TRUE(file.ok());
   EXPECT_EQ(entries, expected);
   EXPECT_EQ(vault_.vault.updated_at, std::uint64_t{kNow});
-  EXPECT_EQ(open_file(file.value(), vault_), vault_.vault);
+  EXPECT_EQ(open_file(file.value().file, vault_), vault_.vault);
 
   auto again = delete_entry(vault_, dup);
   ASSERT_FALSE(again.ok());
@@ -250,7 +250,7 @@ TEST_F(EntryOperationsTest, DeletingTheLastEntryLeavesAnEmptyVault) {
   clock_.set(kNow + 5);
   auto file = delete_entry(vault_, id);
   ASSERT_TRUE(file.ok());
-  const VaultData read = open_file(file.value(), vault_);
+  const VaultData read = open_file(file.value().file, vault_);
   EXPECT_TRUE(read.entries.empty());
   EXPECT_EQ(read.updated_at, std::uint64_t{kNow + 5});
 }
@@ -335,7 +335,7 @@ TEST_F(EntryOperationsTest, AddStopsAtTheEntryLimit) {
 
   auto file = add("Wallet", "bitcoin", kEnglish12);
   ASSERT_TRUE(file.ok());
-  const VaultData read = open_file(file.value(), vault_);
+  const VaultData read = open_file(file.value().file, vault_);
   EXPECT_EQ(read.entries.size(), kMaxEntries);
 
   const VaultData before = vault_.vault;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "entries/entry_operations.h"
 #include "entries/phrase_seal.h"
 #include "entry_fixtures.h"

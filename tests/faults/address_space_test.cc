@@ -1,7 +1,11 @@
 // Argon2id memory that cannot be had: in a forked child whose address space is capped, an
 // unlock of a file demanding 1 GiB and a creation at the 128 MiB creation cost must fail with
-// CryptoFailure and leave the vault that was unlocked before exactly as it was.
+// CryptoFailure and leave the vault that was unlocked before exactly as it was. The cap is an
+// RLIMIT_AS limit; on 32-bit ABIs the same attempts also run with the address space used up by
+// reservations instead, which works under an emulator too (qemu-user ignores RLIMIT_AS but
+// lays out the emulated process's 4 GiB itself).
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "native/methods.h"
 #include "platform/secret.h"
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 #include "vault/lifecycle.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -30,7 +35,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 constexpr std::size_t kMemoryKibOffset = 12;  // magic 8, version 2, reserved 2
 
 [[noreturn]] void child_fails(int code, const std::string& why) {
@@ -52,15 +57,43 @@ void cap_address_space(std::uint64_t headroom_mib) {
   if (setrlimit(RLIMIT_AS, &limit) != 0) child_fails(2, "setrlimit failed");
 }
 
+// Takes all free address space with inaccessible mappings, largest pieces first, then gives
+// back pieces of at most `headroom_mib` in all. For 32-bit processes, whose 4 GiB are quickly
+// taken; the mappings cost no memory.
+void reserve_address_space(std::uint64_t headroom_mib) {
+  struct Piece {
+    void* start;
+    std::size_t size;
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(8192);  // no allocation while the space is being taken
+  for (std::size_t size = std::size_t{1} << 30; size >= (std::size_t{1} << 20); size /= 2) {
+    for (;;) {
+      void* start =
+          mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (start == MAP_FAILED) break;
+      if (pieces.size() == pieces.capacity()) child_fails(2, "too many pieces");
+      pieces.push_back({start, size});
+    }
+  }
+  std::uint64_t left = headroom_mib << 20;
+  for (const Piece& piece : pieces) {
+    if (piece.size > left) continue;
+    munmap(piece.start, piece.size);
+    left -= piece.size;
+  }
+}
+
 enum class Attempt { UnlockDemanding1GiB, CreateAtTheCreationCost };
+using Cap = void (*)(std::uint64_t headroom_mib);
 
 // In the child: installs a cheap vault, caps the address space, makes the attempt, and exits 0
 // if it failed with CryptoFailure and the cheap vault is still installed, unchanged.
-[[noreturn]] void attempt_under_a_cap(Attempt attempt) {
+[[noreturn]] void attempt_under_a_cap(Attempt attempt, Cap cap = cap_address_space) {
   const SecretBytes password = secret_bytes_of(testing::bytes_of("Adressraum ist knapp 42"));
   Result<SecretText> key = methods::generate_recovery_key();
   if (!key.ok()) child_fails(2, "no recovery key");
-  Result<CreatedVault> created = create_vault(password, key.value().view(), kCheap);
+  Result<CreatedVault> created = create_vault(password, key.value().view(), kCheapKdfParams);
   if (!created.ok()) child_fails(2, "no cheap vault");
   const Bytes& file = created.value().file;
   const Key32& dek = created.value().open_vault.dek;
@@ -78,11 +111,11 @@ enum class Attempt { UnlockDemanding1GiB, CreateAtTheCreationCost };
       demanding[kMemoryKibOffset + i] = static_cast<std::uint8_t>(kib >> (8 * i));
     }
     if (!methods::security_info(demanding).ok()) child_fails(2, "patched header not accepted");
-    cap_address_space(512);
+    cap(512);
     Result<std::string> unlocked = methods::unlock_vault(password, key.value().view(), demanding);
     if (!unlocked.ok()) error = unlocked.take_error();
   } else {
-    cap_address_space(64);
+    cap(64);
     Result<Bytes> made = methods::create_vault(password, key.value().view());
     if (!made.ok()) error = made.take_error();
   }
@@ -119,6 +152,30 @@ TEST_F(AddressSpaceTest, UnlockingAFileDemanding1GiBIsCryptoFailureAndKeepsTheOp
 TEST_F(AddressSpaceTest, CreatingWithoutRoomForTheCreationCostIsCryptoFailureAndKeepsTheOpenVault) {
   EXPECT_EXIT(attempt_under_a_cap(Attempt::CreateAtTheCreationCost), ::testing::ExitedWithCode(0),
               "");
+}
+
+// 32-bit ABIs: a vault demanding 1 GiB where the address space has no 1 GiB left. The child is
+// forked without running the test program again, as an emulator needs.
+class ReservedAddressSpaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef TB_FAULTS_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory takes the address space itself";
+#endif
+    if (sizeof(void*) != 4) GTEST_SKIP() << "64-bit: the address space cannot be used up";
+    GTEST_FLAG_SET(death_test_style, "fast");
+  }
+};
+
+TEST_F(ReservedAddressSpaceTest, UnlockingAFileDemanding1GiBIsCryptoFailureAndKeepsTheOpenVault) {
+  EXPECT_EXIT(attempt_under_a_cap(Attempt::UnlockDemanding1GiB, reserve_address_space),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ReservedAddressSpaceTest,
+       CreatingWithoutRoomForTheCreationCostIsCryptoFailureAndKeepsTheOpenVault) {
+  EXPECT_EXIT(attempt_under_a_cap(Attempt::CreateAtTheCreationCost, reserve_address_space),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

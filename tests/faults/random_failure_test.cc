@@ -13,6 +13,7 @@
 #include "native/summary.h"
 #include "support/seams.h"
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 #include "vault/lifecycle.h"
 
 namespace tindlebox {
@@ -20,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 constexpr const char* kPhrase =
     "legal winner thank year wave sausage worth useful legal winner thank yellow";
 // Longest a loop of attempts may run before it is taken to draw without end.
@@ -39,7 +40,7 @@ class RandomFailureTest : public ::testing::Test {
     Result<SecretText> key = methods::generate_recovery_key();
     ASSERT_TRUE(key.ok());
     recovery_key_ = std::move(key).value();
-    Result<CreatedVault> created = create_vault(password_, recovery_key_.view(), kCheap);
+    Result<CreatedVault> created = create_vault(password_, recovery_key_.view(), kCheapKdfParams);
     ASSERT_TRUE(created.ok());
     dek_ = created.value().open_vault.dek;
     last_file_ = std::move(created.value().file);
@@ -49,10 +50,11 @@ class RandomFailureTest : public ::testing::Test {
 
   // Adds an entry with the real source and keeps its file as the last one handed out.
   std::string add_entry(std::string_view name) {
-    Result<Bytes> file = methods::add_entry(name, "bitcoin", testing::bytes_of(kPhrase));
+    Result<methods::ChangedFile> file =
+        methods::add_entry(name, "bitcoin", testing::bytes_of(kPhrase));
     EXPECT_TRUE(file.ok());
     if (!file.ok()) return {};
-    last_file_ = std::move(file).value();
+    last_file_ = file.value().file();
     SlotGuard guard = lock_slot();
     return guard.open_vault()->vault.entries.back().id;
   }
@@ -82,7 +84,7 @@ class RandomFailureTest : public ::testing::Test {
   int fail_at_each_draw_then_succeed(F&& change) {
     for (int fail_at = 1; fail_at <= kMaxDraws; ++fail_at) {
       SCOPED_TRACE(fail_at);
-      std::optional<Result<Bytes>> result;
+      std::optional<Result<methods::ChangedFile>> result;
       {
         testing::FailingRandom failing(fail_at);
         testing::ScopedRandom scope(failing);
@@ -93,7 +95,7 @@ class RandomFailureTest : public ::testing::Test {
         }
       }
       if (result->ok()) {
-        last_file_ = std::move(*result).value();
+        last_file_ = result->value().file();
         expect_slot_matches_last_file();
         return fail_at - 1;
       }
@@ -143,7 +145,7 @@ TEST_F(RandomFailureTest, CreatingFailsAtEachDrawAndKeepsTheOpenVault) {
   {
     testing::FailingRandom counting(1 << 20);
     testing::ScopedRandom scope(counting);
-    ASSERT_TRUE(create_vault(password_, recovery_key_.view(), kCheap).ok());
+    ASSERT_TRUE(create_vault(password_, recovery_key_.view(), kCheapKdfParams).ok());
     draws = counting.calls();
   }
   EXPECT_EQ(draws, 7);

@@ -15,12 +15,13 @@
 #include "native/summary.h"
 #include "recovery/recovery_key.h"
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 #include "vault/lifecycle.h"
 
 namespace tindlebox {
 namespace {
 
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 constexpr const char* kPhrase =
     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
     "about";
@@ -39,7 +40,7 @@ struct MadeVault {
 
 MadeVault make_vault() {
   MadeVault made{new_recovery_key(), {}};
-  Result<CreatedVault> created = create_vault(kPassword, made.recovery_key, kCheap);
+  Result<CreatedVault> created = create_vault(kPassword, made.recovery_key, kCheapKdfParams);
   EXPECT_TRUE(created.ok()) << error_message(created.error());
   if (created.ok()) made.created = std::move(created).value();
   return made;
@@ -191,7 +192,7 @@ TEST_F(MethodsTest, EntriesThroughTheSlot) {
   MadeVault made = make_vault();
   install_open_vault(std::move(made.created.open_vault));
 
-  Result<std::vector<std::uint8_t>> file =
+  Result<methods::ChangedFile> file =
       methods::add_entry("Kalt", "bitcoin", testing::bytes_of(kPhrase));
   ASSERT_TRUE(file.ok()) << error_message(file.error());
   std::string entry_id;
@@ -212,7 +213,7 @@ TEST_F(MethodsTest, EntriesThroughTheSlot) {
 
   // The returned file is the vault as it now is.
   methods::lock();
-  ASSERT_TRUE(methods::unlock_vault(kPassword, made.recovery_key, file.value()).ok());
+  ASSERT_TRUE(methods::unlock_vault(kPassword, made.recovery_key, file.value().file()).ok());
   EXPECT_NE(current_summary().find("\"name\":\"Kalt\""), std::string::npos);
   ASSERT_TRUE(methods::delete_entry(entry_id).ok());
   expect_error(methods::delete_entry(entry_id), "Eintrag wurde nicht gefunden");
@@ -228,9 +229,9 @@ TEST_F(MethodsTest, SlotFreeOperations) {
   ASSERT_TRUE(validation.ok());
   EXPECT_EQ(validation.value().rfind("{\"valid\":true", 0), 0u);
 
-  Result<std::string> matrix = methods::qr_matrix("tindlebox");
+  Result<SecretText> matrix = methods::qr_matrix("tindlebox");
   ASSERT_TRUE(matrix.ok());
-  EXPECT_EQ(matrix.value().rfind("21\n", 0), 0u);
+  EXPECT_EQ(matrix.value().view().rfind("21\n", 0), 0u);
   expect_error(methods::qr_matrix(""), "Eingabe ist ungültig: QR-Inhalt ist ungültig");
   EXPECT_FALSE(methods::is_unlocked());
 }

@@ -96,7 +96,7 @@ TEST(QrDecodeTest, ReaderGetsTheTextsUtf8Back) {
     SCOPED_TRACE(c.what);
     auto result = qr_matrix(c.text);
     ASSERT_TRUE(result.ok());
-    auto modules = testing::parse_matrix(result.value());
+    auto modules = testing::parse_matrix(result.value().view());
     ASSERT_TRUE(modules.has_value());
     const std::vector<std::string> found = decode(*modules);
     ASSERT_EQ(found.size(), 1u);

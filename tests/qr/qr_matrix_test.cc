@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qrcodegen/qrcodegen.hpp>
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ std::string repeat(std::string_view piece, std::size_t times) {
 TEST(QrMatrixTest, OneCharacterIsAVersion1Symbol) {
   auto result = qr_matrix("A");
   ASSERT_TRUE(result.ok());
-  const std::string& text = result.value();
+  const std::string text(result.value().view());
   EXPECT_EQ(text.size(), 444u);
   EXPECT_EQ(text.substr(0, 3), "21\n");
   EXPECT_EQ(text.substr(3, 8), "11111110");  // finder row, then its light separator
@@ -55,7 +57,7 @@ TEST(QrMatrixTest, BoundsCountUtf8Bytes) {
     auto result = qr_matrix(c.text);
     ASSERT_EQ(result.ok(), c.accepted);
     if (c.accepted) {
-      EXPECT_TRUE(parse_matrix(result.value()).has_value());
+      EXPECT_TRUE(parse_matrix(result.value().view()).has_value());
     } else {
       EXPECT_EQ(result.error().kind(), ErrorKind::InvalidInput);
       EXPECT_EQ(error_message(result.error()), "Eingabe ist ungültig: QR-Inhalt ist ungültig");
@@ -72,7 +74,7 @@ TEST(QrMatrixTest, ChoosesTheSmallestVersionAtLevelM) {
     SCOPED_TRACE(bytes);
     auto result = qr_matrix(std::string(bytes, 'z'));
     ASSERT_TRUE(result.ok());
-    auto modules = parse_matrix(result.value());
+    auto modules = parse_matrix(result.value().view());
     ASSERT_TRUE(modules.has_value());
     EXPECT_EQ(version_of(modules->width), version);
   }
@@ -94,7 +96,7 @@ TEST(QrMatrixTest, EverySymbolHasItsFixedPatterns) {
     SCOPED_TRACE(text.size());
     auto result = qr_matrix(text);
     ASSERT_TRUE(result.ok());
-    const std::string& out = result.value();
+    const std::string out(result.value().view());
     auto modules = parse_matrix(out);
     ASSERT_TRUE(modules.has_value());
     const int n = modules->width;
@@ -128,7 +130,7 @@ TEST(QrMatrixTest, FormatInformationSaysLevelM) {
     SCOPED_TRACE(text.size());
     auto result = qr_matrix(text);
     ASSERT_TRUE(result.ok());
-    auto modules = parse_matrix(result.value());
+    auto modules = parse_matrix(result.value().view());
     ASSERT_TRUE(modules.has_value());
     const auto words = read_format_words(*modules);
     EXPECT_EQ(words.first, words.second);
@@ -144,6 +146,56 @@ TEST(QrMatrixTest, NulBytesAreData) {
   ASSERT_TRUE(with_nul.ok());
   ASSERT_TRUE(cut_at_nul.ok());
   EXPECT_NE(with_nul.value(), cut_at_nul.value());
+}
+
+// Whether qrcodegen fits a byte segment of `length` bytes into version `version` or below.
+bool fits(std::size_t length, int version) {
+  try {
+    static_cast<void>(qrcodegen::QrCode::encodeSegments(
+        {qrcodegen::QrSegment::makeBytes(std::vector<std::uint8_t>(length, 0))},
+        qrcodegen::QrCode::Ecc::MEDIUM, 1, version, /*mask=*/0, false));
+    return true;
+  } catch (const qrcodegen::data_too_long&) {
+    return false;
+  }
+}
+
+// The library lays out the data codewords itself; qrcodegen's own path from one byte segment
+// (level M, no boost, any mask) must give the very same symbol. Tried at each version's largest
+// text and one byte over it, as qrcodegen counts them, with contents of every byte value.
+TEST(QrMatrixTest, SameSymbolAsTheEncodersOwnSegmentPath) {
+  const auto reference = [](const std::string& text) {
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const qrcodegen::QrCode code = qrcodegen::QrCode::encodeSegments(
+        {qrcodegen::QrSegment::makeBytes(bytes)}, qrcodegen::QrCode::Ecc::MEDIUM,
+        qrcodegen::QrCode::MIN_VERSION, qrcodegen::QrCode::MAX_VERSION, -1, false);
+    std::string out = std::to_string(code.getSize()) + "\n";
+    for (int y = 0; y < code.getSize(); ++y) {
+      for (int x = 0; x < code.getSize(); ++x) out.push_back(code.getModule(x, y) ? '1' : '0');
+    }
+    return out;
+  };
+  std::vector<std::size_t> lengths = {1};
+  std::size_t low = 1;  // fits the version below
+  for (int version = 1; version <= 40 && low < 2048; ++version) {
+    std::size_t high = 2332;  // never fits
+    while (high - low > 1) {
+      const std::size_t mid = (low + high) / 2;
+      (fits(mid, version) ? low : high) = mid;
+    }
+    if (low >= 2048) break;
+    lengths.push_back(low);
+    lengths.push_back(low + 1);
+  }
+  lengths.push_back(2048);
+  ASSERT_EQ(lengths.size(), 1u + 2 * 37 + 1);  // 2048 bytes take version 38
+  for (const std::size_t length : lengths) {
+    std::string text(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>((i * 37 + length) & 0xFF);
+    auto result = qr_matrix(text);
+    ASSERT_TRUE(result.ok()) << length;
+    EXPECT_EQ(std::string(result.value().view()), reference(text)) << length << " bytes";
+  }
 }
 
 }  // namespace

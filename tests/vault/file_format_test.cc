@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "support/seams.h"
 #include "support/test_data.h"
 #include "support/vault_fixtures.h"
@@ -306,6 +307,14 @@ std::vector<TamperCase> tamper_cases() {
       {"length field high byte", [](Bytes& f) { f[191] = 1; }, kFormat, kTampered},
       {"length field 2^64-1", [](Bytes& f) { set_length_field(f, ~std::uint64_t{0}); }, kFormat,
        kTampered},
+      // The right length plus 2^32 or 2^63: what is left after narrowing to a 32-bit size_t,
+      // or to a sign bit, would match the file.
+      {"length field 2^32 too large",
+       [](Bytes& f) { set_length_field(f, f.size() - 192 + (std::uint64_t{1} << 32)); }, kFormat,
+       kTampered},
+      {"length field 2^63 too large",
+       [](Bytes& f) { set_length_field(f, f.size() - 192 + (std::uint64_t{1} << 63)); }, kFormat,
+       kTampered},
       {"byte appended", [](Bytes& f) { f.push_back(0); }, kFormat, kTampered},
       {"last byte cut", [](Bytes& f) { f.pop_back(); }, kFormat, kTampered},
       {"byte appended, length field to match",
@@ -465,6 +474,9 @@ TEST(OpenPayload, AppliesThePayloadRules) {
       {"length one past the plaintext",
        testing::payload_plaintext_with_length(good.size() + 1, good), ErrorKind::InvalidFormat},
       {"length 2^64-1", testing::payload_plaintext_with_length(~std::uint64_t{0}, good, 100),
+       ErrorKind::InvalidFormat},
+      {"length of the text plus 2^32",
+       testing::payload_plaintext_with_length(good.size() + (std::uint64_t{1} << 32), good, 100),
        ErrorKind::InvalidFormat},
       {"length cuts the text", testing::payload_plaintext_with_length(good.size() - 1, good, 100),
        ErrorKind::InvalidFormat},

@@ -4,6 +4,7 @@
 #include "vault/key_derivation.h"
 
 #include <argon2.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -31,7 +33,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view kPasswordDetail = "Masterpasswort muss 12 bis 1024 Bytes lang sein";
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 
 VaultHeader cheap_header() {
   VaultHeader h;
@@ -39,7 +41,7 @@ VaultHeader cheap_header() {
   std::iota(h.vault_id.begin(), h.vault_id.end(), 0x10);
   std::iota(h.kdf_salt.begin(), h.kdf_salt.end(), 0x80);
   std::iota(h.wrap_nonce.begin(), h.wrap_nonce.end(), 0xC0);
-  h.kdf_params = kCheap;
+  h.kdf_params = kCheapKdfParams;
   h.reserved = 0;
   return h;
 }
@@ -115,6 +117,15 @@ class KeyDerivationTest : public ::testing::Test {
   const RecoveryKey recovery_ = key_filled(0);
   const VaultHeader header_ = cheap_header();
 };
+
+// libsodium's archive carries an Argon2 of its own under libargon2's names; the comparison means
+// something only if the reference really runs in libargon2.
+TEST(ReferenceTest, ArgonHashRawIsLibargon2s) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&argon2id_hash_raw), &info), 0);
+  ASSERT_NE(info.dli_fname, nullptr);
+  EXPECT_NE(std::string(info.dli_fname).find("libargon2"), std::string::npos) << info.dli_fname;
+}
 
 TEST_F(KeyDerivationTest, KekMatchesTheIndependentComputation) {
   EXPECT_EQ(as_bytes(derive(password_, recovery_, header_)),

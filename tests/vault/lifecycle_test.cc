@@ -8,13 +8,13 @@
 #include "recovery/recovery_key.h"
 #include "support/seams.h"
 #include "support/test_data.h"
+#include "support/vault_fixtures.h"
 #include "vault/file_format.h"
 
 namespace tindlebox {
 namespace {
 
-// Cheap cost parameters: the header carries them and unlocking honours them.
-constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;  // the header carries the cost and unlocking honours it
 
 const std::vector<std::uint8_t> kPassword = testing::bytes_of("korrekt pferd batterie");
 
@@ -28,7 +28,7 @@ class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     recovery_key_ = new_recovery_key();
-    auto created = create_vault(kPassword, recovery_key_, kCheap);
+    auto created = create_vault(kPassword, recovery_key_, kCheapKdfParams);
     ASSERT_TRUE(created.ok()) << error_message(created.error());
     created_ = std::move(created).value();
   }
@@ -42,7 +42,7 @@ TEST_F(LifecycleTest, NewVaultIsAnEmptySixtyFourKibFileThatUnlocksAndReopens) {
   EXPECT_EQ(data.schema, 1);
   EXPECT_EQ(data.created_at, data.updated_at);
   EXPECT_TRUE(data.entries.empty());
-  EXPECT_EQ(created_.open_vault.header.kdf_params, kCheap);
+  EXPECT_EQ(created_.open_vault.header.kdf_params, kCheapKdfParams);
   EXPECT_EQ(created_.open_vault.header.reserved, 0);
 
   auto unlocked = unlock_vault(kPassword, recovery_key_, created_.file);
@@ -130,7 +130,7 @@ TEST_F(LifecycleTest, DeviceKeyOfTheWrongLengthIsRejectedBeforeTheFile) {
 }
 
 TEST_F(LifecycleTest, TwoVaultsOfTheSameCredentialsShareNothing) {
-  auto second = create_vault(kPassword, recovery_key_, kCheap);
+  auto second = create_vault(kPassword, recovery_key_, kCheapKdfParams);
   ASSERT_TRUE(second.ok());
   const VaultHeader& a = created_.open_vault.header;
   const VaultHeader& b = second.value().open_vault.header;
@@ -157,13 +157,13 @@ TEST(CreateVaultTest, ChecksRecoveryKeyThenRandomThenPassword) {
   };
   for (const auto& c : cases) {
     const std::vector<std::uint8_t> password(c.password_bytes, 'p');
-    auto result = create_vault(password, c.recovery_key, kCheap);
+    auto result = create_vault(password, c.recovery_key, kCheapKdfParams);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(error_message(result.error()), c.message);
   }
   for (std::size_t length : {12u, 1024u}) {
     const std::vector<std::uint8_t> password(length, 'p');
-    EXPECT_TRUE(create_vault(password, key, kCheap).ok()) << length;
+    EXPECT_TRUE(create_vault(password, key, kCheapKdfParams).ok()) << length;
   }
 }
 
@@ -173,7 +173,7 @@ TEST(CreateVaultTest, EveryRandomDrawCanFailAndFailsTheCreation) {
   for (int fail_at = 1; fail_at <= 7; ++fail_at) {
     testing::FailingRandom failing(fail_at);
     testing::ScopedRandom scope(failing);
-    auto result = create_vault(kPassword, key, kCheap);
+    auto result = create_vault(kPassword, key, kCheapKdfParams);
     ASSERT_FALSE(result.ok()) << fail_at;
     EXPECT_EQ(result.error().kind(), ErrorKind::RandomUnavailable) << fail_at;
   }
@@ -182,7 +182,7 @@ TEST(CreateVaultTest, EveryRandomDrawCanFailAndFailsTheCreation) {
     testing::FailingRandom failing(1);
     testing::ScopedRandom scope(failing);
     const std::vector<std::uint8_t> short_password(3, 'p');
-    auto result = create_vault(short_password, key, kCheap);
+    auto result = create_vault(short_password, key, kCheapKdfParams);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind(), ErrorKind::RandomUnavailable);
   }
@@ -192,12 +192,12 @@ TEST(CreateVaultTest, TimeStampsComeFromTheClockAndAreZeroBefore1970) {
   const std::string key = new_recovery_key();
   testing::FixedClock clock(-86400);
   testing::ScopedClock scope(clock);
-  auto created = create_vault(kPassword, key, kCheap);
+  auto created = create_vault(kPassword, key, kCheapKdfParams);
   ASSERT_TRUE(created.ok());
   EXPECT_EQ(created.value().open_vault.vault.created_at, 0u);
   EXPECT_EQ(created.value().open_vault.vault.updated_at, 0u);
   clock.set(1767225600);
-  auto later = create_vault(kPassword, key, kCheap);
+  auto later = create_vault(kPassword, key, kCheapKdfParams);
   ASSERT_TRUE(later.ok());
   EXPECT_EQ(later.value().open_vault.vault.created_at, 1767225600u);
 }

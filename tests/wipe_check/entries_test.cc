@@ -32,7 +32,7 @@ class EntriesWipeTest : public ::testing::Test {
 
 // Adds an entry without scanning and returns its id.
 std::string add_unscanned(const SecretText& phrase) {
-  const Result<std::vector<std::uint8_t>> file =
+  const Result<methods::ChangedFile> file =
       methods::add_entry("Wallet", "bitcoin", bytes_of(phrase));
   EXPECT_TRUE(file.ok()) << error_message(file.error());
   SlotGuard guard = lock_slot();

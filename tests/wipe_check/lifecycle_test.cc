@@ -89,7 +89,7 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
   Key32 dek;
   {
     testing::ScopedRandom scope(learn);
-    Result<CreatedVault> created = create_vault(s.password, s.recovery_key.view(), kCheap);
+    Result<CreatedVault> created = create_vault(s.password, s.recovery_key.view(), kCheapKdfParams);
     ASSERT_TRUE(created.ok());
     dek = created.value().open_vault.dek;
   }
@@ -248,7 +248,8 @@ TEST_F(LifecycleWipeTest, ExportingTheKeyAndTheInformationMethods) {
 
 TEST_F(LifecycleWipeTest, ReplacingAVaultAndLocking) {
   const Secrets& s = secrets();
-  Result<CreatedVault> second = create_vault(s.password, s.other_recovery_key.view(), kCheap);
+  Result<CreatedVault> second =
+      create_vault(s.password, s.other_recovery_key.view(), kCheapKdfParams);
   ASSERT_TRUE(second.ok());
   const Key32 second_dek = second.value().open_vault.dek;
   watch("DEK of a second vault", second_dek.span());

@@ -111,7 +111,7 @@ Secrets make_secrets() {
   s.japanese_phrase =
       composed(SecretText(testing::mnemonic_from_entropy(entropy, "Japanese", "\u3000")).view());
 
-  Result<CreatedVault> created = create_vault(s.password, s.recovery_key.view(), kCheap);
+  Result<CreatedVault> created = create_vault(s.password, s.recovery_key.view(), kCheapKdfParams);
   if (!created.ok()) setup_failed("no cheap vault");
   s.file = std::move(created.value().file);
   s.dek = created.value().open_vault.dek;

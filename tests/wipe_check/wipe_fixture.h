@@ -15,12 +15,13 @@
 
 #include "base/result.h"
 #include "platform/secret.h"
+#include "support/vault_fixtures.h"
 #include "vault/records.h"
 #include "wipe_check/freed_memory_scanner.h"
 
 namespace tindlebox::wipe_check {
 
-inline constexpr KdfParams kCheap{8192, 1, 1};
+using testing::kCheapKdfParams;
 
 struct Secrets {
   SecretBytes password;

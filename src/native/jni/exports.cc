@@ -19,7 +19,7 @@ extern "C" {
 
 JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(
     JNIEnv* env, jclass, jstring name, jstring chain_id, jbyteArray phrase) {
-  return run_method(env, [&]() -> Result<std::vector<std::uint8_t>> {
+  return run_method(env, [&]() -> Result<methods::ChangedFile> {
     TB_ASSIGN_OR_RETURN(const SecretText name_text, read_text(env, name));
     TB_ASSIGN_OR_RETURN(const SecretText chain_id_text, read_text(env, chain_id));
     TB_ASSIGN_OR_RETURN(const SecretBytes phrase_bytes, read_byte_array(env, phrase));
@@ -43,7 +43,7 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeC
 
 JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(
     JNIEnv* env, jclass, jstring entry_id) {
-  return run_method(env, [&]() -> Result<std::vector<std::uint8_t>> {
+  return run_method(env, [&]() -> Result<methods::ChangedFile> {
     TB_ASSIGN_OR_RETURN(const SecretText id, read_text(env, entry_id));
     return methods::delete_entry(id.view());
   });
@@ -80,7 +80,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpen
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(JNIEnv* env,
                                                                                       jclass,
                                                                                       jstring text) {
-  return run_method(env, [&]() -> Result<std::string> {
+  return run_method(env, [&]() -> Result<SecretText> {
     TB_ASSIGN_OR_RETURN(const SecretText content, read_text(env, text));
     return methods::qr_matrix(content.view());
   });

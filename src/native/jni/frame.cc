@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/messages.h"
 #include "native/modified_utf8.h"
 
 namespace tindlebox::jni {
@@ -108,6 +109,11 @@ jbyteArray make_bytes_result(JNIEnv* env, std::span<const std::uint8_t> bytes) n
   if (!bytes.empty()) {
     env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
                             reinterpret_cast<const jbyte*>(bytes.data()));
+    if (env->ExceptionCheck()) {
+      delete_local(env, array);
+      throw_core_error(env, CoreError::Internal());
+      return nullptr;
+    }
   }
   return array;
 }

@@ -6,6 +6,7 @@
 
 #include <jni.h>
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -57,6 +58,23 @@ inline jbyteArray make_result(JNIEnv* env, const std::vector<std::uint8_t>& byte
 }
 inline jbyteArray make_result(JNIEnv* env, const SecretBytes& bytes) noexcept {
   return make_bytes_result(env, bytes);
+}
+
+// A byte[] result whose work has already taken effect (a vault change sealed into the file it
+// carries) and can be taken back: when its Java array cannot be made, the change is undone, so
+// no change stays that the caller has no file of. take_back runs after the runtime calls, so
+// the lock it takes is never held while the runtime is called.
+template <class T>
+concept TakenBackUnlessDelivered = requires(T& outcome) {
+  { std::as_const(outcome).bytes() } -> std::convertible_to<std::span<const std::uint8_t>>;
+  { outcome.take_back() } noexcept;
+};
+
+template <TakenBackUnlessDelivered T>
+jbyteArray make_result(JNIEnv* env, T& outcome) noexcept {
+  const jbyteArray array = make_bytes_result(env, outcome.bytes());
+  if (array == nullptr) outcome.take_back();
+  return array;
 }
 
 // Runs `body` (which reads the arguments and calls one operation, returning its Result) and

@@ -169,6 +169,7 @@ struct Callbacks {
   static jbyteArray NewByteArray(JNIEnv* env, jsize len) {
     FakeJvm& j = jvm(env);
     j.enter("NewByteArray");
+    if (j.on_new_byte_array) j.on_new_byte_array();
     switch (j.faults.new_byte_array) {
       case MakeMode::kWorks: break;
       case MakeMode::kNullWithException: j.raise("java/lang/OutOfMemoryError", u""); return nullptr;
@@ -190,6 +191,10 @@ struct Callbacks {
     if (o == nullptr) return;
     if (start < 0 || len < 0 || static_cast<std::size_t>(start) + len > o->bytes.size()) {
       j.violations.push_back("SetByteArrayRegion: out of bounds");
+      return;
+    }
+    if (j.faults.set_byte_array_region_throws) {
+      j.raise("java/lang/ArrayIndexOutOfBoundsException", u"");
       return;
     }
     std::memcpy(o->bytes.data() + start, buf, static_cast<std::size_t>(len));

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ struct Faults {
   bool get_array_length_throws = false;
   MakeMode new_string_utf = MakeMode::kWorks;
   MakeMode new_byte_array = MakeMode::kWorks;
+  // SetByteArrayRegion leaves an ArrayIndexOutOfBoundsException pending and copies nothing.
+  bool set_byte_array_region_throws = false;
   bool throw_new_fails = false;  // returns an error code and throws nothing
 };
 
@@ -62,6 +65,9 @@ class FakeJvm {
   std::u16string pending_message() const;
 
   Faults faults;
+  // Run at the start of every NewByteArray, before its fault: lets a test act between an
+  // operation and the making of its result (the native side holds no lock then).
+  std::function<void()> on_new_byte_array;
   // Runtime calls in order, by name.
   std::vector<std::string> calls;
   // Every rule broken, as a readable line; a correct frame leaves this empty.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,6 +163,43 @@ TEST_F(FrameTest, ByteResults) {
     EXPECT_EQ(jni::make_bytes_result(jvm.env(), bytes), nullptr);
     expect_thrown(kInternalMessage);
     jvm.env()->ExceptionClear();
+  }
+  // A copy into the new array that fails is a failure too, not a half-filled result.
+  jvm.faults = {};
+  jvm.faults.set_byte_array_region_throws = true;
+  EXPECT_EQ(jni::make_bytes_result(jvm.env(), bytes), nullptr);
+  expect_thrown(kInternalMessage);
+  jvm.env()->ExceptionClear();
+}
+
+// A result that has already taken effect is taken back exactly when its array cannot be made.
+TEST_F(FrameTest, AResultThatCannotBeMadeIsTakenBack) {
+  struct Change {  // stands in for a vault change and its file
+    std::vector<std::uint8_t> file;
+    int* taken_back;
+    std::span<const std::uint8_t> bytes() const { return file; }
+    void take_back() noexcept { ++*taken_back; }
+  };
+  int taken_back = 0;
+  const auto call = [&] {
+    return jni::run_method(jvm.env(), [&] {
+      return Result<Change>(Change{{1, 2, 3}, &taken_back});
+    });
+  };
+  const jbyteArray made = call();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(jvm.array_value(made), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(taken_back, 0);
+
+  int failures = 0;
+  for (MakeMode mode : {MakeMode::kNullWithException, MakeMode::kNullWithoutException,
+                        MakeMode::kObjectWithException, MakeMode::kWorks}) {
+    jvm.faults.new_byte_array = mode;
+    jvm.faults.set_byte_array_region_throws = mode == MakeMode::kWorks;
+    EXPECT_EQ(call(), nullptr);
+    expect_thrown(kInternalMessage);
+    jvm.env()->ExceptionClear();
+    EXPECT_EQ(taken_back, ++failures);
   }
 }
 

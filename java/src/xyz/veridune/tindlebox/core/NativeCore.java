@@ -7,6 +7,13 @@ package xyz.veridune.tindlebox.core;
  * with a German message; {@link #nativeIsUnlocked} and {@link #nativeLock} never throw. Any thread
  * may call any method. The library holds at most one unlocked vault per process; it keeps no
  * files, so the caller stores every vault file it gets back and passes it in again.
+ *
+ * <p>Arguments are read in order, and the first one that cannot be read ends the call: a {@code
+ * null} byte array with "Eingabe ist ungültig: Byte-Eingabe konnte nicht gelesen werden", a
+ * {@code null} string with "Eingabe ist ungültig: Text-Eingabe konnte nicht gelesen werden". Every
+ * method with an object result may also fail with "Interner Fehler" when the runtime cannot make
+ * the result. The library overwrites its own copies of passwords, keys and phrases before it
+ * releases them; the arrays passed in stay unchanged and are the caller's to clear.
  */
 public final class NativeCore {
   static {
@@ -15,52 +22,183 @@ public final class NativeCore {
 
   private NativeCore() {}
 
-  /** Adds an entry to the unlocked vault and returns the new vault file. */
+  /**
+   * Adds an entry to the unlocked vault and returns the new vault file.
+   *
+   * @param name display name; trimmed of white space, then 1 to 80 characters
+   * @param chainId chain profile identifier; trimmed of white space, then 1 to 80 UTF-8 bytes
+   * @param phrase the BIP39 mnemonic as UTF-8 bytes (12, 15, 18, 21 or 24 words of one of the ten
+   *     BIP39 word lists, checksum correct); it is sealed on its own inside the vault
+   * @return the complete new vault file, which replaces the one the caller stored
+   * @throws IllegalStateException "Vault ist gesperrt" without an unlocked vault; "Eingabe ist
+   *     ungültig: Name muss 1 bis 80 Zeichen lang sein", "Eingabe ist ungültig: Chain-Profil ist
+   *     ungültig", "Eingabe ist ungültig: Vault hat die Höchstzahl von 100000 Einträgen erreicht",
+   *     "Eingabe ist ungültig: Vault ist für dieses Format zu gross"; "BIP39-Phrase ist ungültig:
+   *     …" with the reason ("ungültige Länge", "Text ist nicht UTF-8", "BIP39 erwartet 12, 15, 18,
+   *     21 oder 24 Wörter", "Wortliste oder Prüfsumme stimmt nicht"); "Kryptografischer
+   *     Zufallsgenerator ist nicht verfügbar"; "Kryptografischer Vorgang ist fehlgeschlagen". A
+   *     failed add leaves the unlocked vault as the last file returned.
+   */
   public static native byte[] nativeAddEntry(String name, String chainId, byte[] phrase);
 
-  /** The library's version, "0.2.0". */
+  /**
+   * The library's version.
+   *
+   * @return "0.2.0"
+   * @throws IllegalStateException "Interner Fehler" when the string cannot be made
+   */
   public static native String nativeCoreVersion();
 
-  /** Creates a vault, leaves it unlocked and returns its first file. */
+  /**
+   * Creates an empty vault protected by both factors, leaves it unlocked (replacing any unlocked
+   * vault) and returns its first file. Costs Argon2id with 128 MiB, 4 passes and 2 lanes: call it
+   * off the main thread.
+   *
+   * @param masterPassword the master password, 12 to 1024 bytes (UTF-8 of what the user typed)
+   * @param recoveryKey a recovery key text from {@link #nativeGenerateRecoveryKey}; letter case,
+   *     dashes and white space as a user retypes it are accepted
+   * @return the new vault file (65744 bytes) for the caller to store
+   * @throws IllegalStateException "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme";
+   *     "Eingabe ist ungültig: Masterpasswort muss 12 bis 1024 Bytes lang sein"; "Kryptografischer
+   *     Zufallsgenerator ist nicht verfügbar"; "Kryptografischer Vorgang ist fehlgeschlagen" when
+   *     the memory for Argon2id cannot be had. On failure an unlocked vault stays unlocked.
+   */
   public static native byte[] nativeCreateVault(byte[] masterPassword, String recoveryKey);
 
-  /** Deletes an entry of the unlocked vault and returns the new vault file. */
+  /**
+   * Deletes an entry of the unlocked vault and returns the new vault file.
+   *
+   * @param entryId the {@code id} of the entry as in the summary, compared byte for byte
+   * @return the complete new vault file, which replaces the one the caller stored
+   * @throws IllegalStateException "Vault ist gesperrt"; "Eintrag wurde nicht gefunden";
+   *     "Kryptografischer Zufallsgenerator ist nicht verfügbar"; "Kryptografischer Vorgang ist
+   *     fehlgeschlagen". A failed delete leaves the unlocked vault as the last file returned.
+   */
   public static native byte[] nativeDeleteEntry(String entryId);
 
-  /** The unlocked vault's 32-byte device key, for {@link #nativeOpenWithDek}. */
+  /**
+   * The unlocked vault's data key, which reopens its files without the two factors (see {@link
+   * #nativeOpenWithDek}). Whoever holds it can read the vault: keep it only in the platform's
+   * protected key storage and clear the array after use.
+   *
+   * @return the 32-byte device key
+   * @throws IllegalStateException "Vault ist gesperrt"
+   */
   public static native byte[] nativeExportDek();
 
-  /** A new recovery key text ("TBRK-" and base32 groups with a check group). */
+  /**
+   * A new random recovery key, to be shown to the user once and never stored by the app.
+   *
+   * @return the recovery key text: "TBRK-" and base32 groups ending in a check group (77
+   *     characters)
+   * @throws IllegalStateException "Kryptografischer Zufallsgenerator ist nicht verfügbar"
+   */
   public static native String nativeGenerateRecoveryKey();
 
-  /** Whether a vault is unlocked. */
+  /**
+   * Whether a vault is unlocked. Never throws.
+   *
+   * @return true while a vault created, unlocked or opened is held, until {@link #nativeLock}
+   */
   public static native boolean nativeIsUnlocked();
 
-  /** Locks the unlocked vault, if any, wiping its key. */
+  /** Locks the unlocked vault, if any, wiping its key. Never throws; locking twice is harmless. */
   public static native void nativeLock();
 
-  /** Unlocks a vault file with its device key and returns the vault summary JSON. */
+  /**
+   * Unlocks a vault file with its device key (no Argon2id) and leaves it unlocked, replacing any
+   * unlocked vault.
+   *
+   * @param dek the 32-byte device key from {@link #nativeExportDek}
+   * @param vaultFile the complete bytes of the stored vault file
+   * @return the summary JSON of the opened vault, as {@link #nativeSummary}
+   * @throws IllegalStateException "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge";
+   *     "Ungültiges Vault-Format"; "Nicht unterstützte Vault-Version"; "Vault-Datei ist beschädigt
+   *     oder manipuliert" for a wrong key or a changed file. On failure an unlocked vault stays
+   *     unlocked.
+   */
   public static native String nativeOpenWithDek(byte[] dek, byte[] vaultFile);
 
-  /** The QR module matrix of a text: the width, a line feed, then '1' dark and '0' light. */
+  /**
+   * The QR Code module matrix of a text, for display (for example of a recovery key).
+   *
+   * @param text 1 to 2048 UTF-8 bytes
+   * @return the width in modules, a line feed, then width × width characters, row by row: '1'
+   *     dark, '0' light (no quiet zone)
+   * @throws IllegalStateException "Eingabe ist ungültig: QR-Inhalt ist ungültig" for an empty or
+   *     longer text; "Eingabe ist ungültig: QR-Inhalt ist zu lang" when no QR version holds it
+   */
   public static native String nativeQrMatrix(String text);
 
-  /** One word of an entry's phrase, as UTF-8 bytes; position counts from 0. */
+  /**
+   * One word of an entry's phrase; the phrase is opened for this call only. Clear the array once
+   * the word is shown.
+   *
+   * @param entryId the {@code id} of the entry as in the summary, compared byte for byte
+   * @param position the word's index, from 0 to the entry's {@code word_count} − 1
+   * @return the word's UTF-8 bytes
+   * @throws IllegalStateException "Eingabe ist ungültig: Wortposition ist ungültig" (a negative
+   *     position is refused before anything else); "Vault ist gesperrt"; "Eintrag wurde nicht
+   *     gefunden"; "Ungültiges Vault-Format" or "Vault-Datei ist beschädigt oder manipuliert" when
+   *     the sealed phrase is damaged
+   */
   public static native byte[] nativeRevealWord(String entryId, int position);
 
-  /** The protection parameters of a vault file, as JSON. */
+  /**
+   * The protection parameters of a vault file, read from its header without any key.
+   *
+   * @param vaultFile the complete bytes of a vault file
+   * @return JSON: {@code format_version}, {@code cipher}, {@code kdf}, {@code memory_kib}, {@code
+   *     iterations}, {@code parallelism}, {@code factor_model}, {@code padding}
+   * @throws IllegalStateException "Ungültiges Vault-Format"; "Nicht unterstützte Vault-Version"
+   */
   public static native String nativeSecurityInfo(byte[] vaultFile);
 
-  /** The summary JSON of the unlocked vault. */
+  /**
+   * The summary of the unlocked vault: no phrase and no key, only what a list of entries shows.
+   *
+   * @return JSON: {@code schema}, {@code created_at}, {@code updated_at} and {@code entries}, each
+   *     with {@code id}, {@code name}, {@code chain_id}, {@code word_count}, {@code language},
+   *     {@code created_at}, {@code last_verified_at} (times in seconds since 1970)
+   * @throws IllegalStateException "Vault ist gesperrt"
+   */
   public static native String nativeSummary();
 
-  /** Unlocks a vault file with master password and recovery key; returns the summary JSON. */
+  /**
+   * Unlocks a vault file with master password and recovery key and leaves it unlocked, replacing
+   * any unlocked vault. Costs Argon2id at the cost stored in the file: call it off the main thread.
+   *
+   * @param masterPassword the master password the vault was created with, 12 to 1024 bytes
+   * @param recoveryKey the vault's recovery key text, as the user retypes it
+   * @param vaultFile the complete bytes of the stored vault file
+   * @return the summary JSON of the unlocked vault, as {@link #nativeSummary}
+   * @throws IllegalStateException "Ungültiges Vault-Format"; "Nicht unterstützte Vault-Version"
+   *     (the file is checked first); "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme";
+   *     "Eingabe ist ungültig: Masterpasswort muss 12 bis 1024 Bytes lang sein"; "Masterpasswort
+   *     oder Recovery-Key ist falsch"; "Vault-Datei ist beschädigt oder manipuliert";
+   *     "Kryptografischer Vorgang ist fehlgeschlagen" when the memory for Argon2id cannot be had.
+   *     On failure an unlocked vault stays unlocked.
+   */
   public static native String nativeUnlockVault(
       byte[] masterPassword, String recoveryKey, byte[] vaultFile);
 
-  /** The validation result JSON of a phrase; an invalid phrase is reported inside it. */
+  /**
+   * Checks a phrase against the ten BIP39 word lists; an invalid phrase is an answer, not an
+   * error.
+   *
+   * @param phrase the phrase as UTF-8 bytes
+   * @return JSON: {@code valid}, {@code word_count}, {@code language} and a German {@code message}
+   *     (for an invalid phrase the "BIP39-Phrase ist ungültig: …" text)
+   * @throws IllegalStateException only for an unreadable argument or "Interner Fehler"
+   */
   public static native String nativeValidateMnemonic(byte[] phrase);
 
-  /** The identifier of a vault file: 32 lowercase hexadecimal digits. */
+  /**
+   * The identifier of a vault file, read from its header without any key.
+   *
+   * @param vaultFile the complete bytes of a vault file
+   * @return 32 lowercase hexadecimal digits
+   * @throws IllegalStateException "Ungültiges Vault-Format"; "Nicht unterstützte Vault-Version"
+   */
   public static native String nativeVaultId(byte[] vaultFile);
 }

@@ -14,6 +14,8 @@ import java.util.Arrays;
 import java.util.HexFormat;
 import java.util.List;
 import java.util.Locale;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -64,14 +66,58 @@ class RoadTest {
     return file;
   }
 
+  /** The vault id as it stands in the header: bytes 24 to 39, as lowercase hexadecimal. */
+  private static String headerVaultId(byte[] file) {
+    return HexFormat.of().formatHex(Arrays.copyOfRange(file, 24, 40));
+  }
+
   private static void assertEveryStepReopens(List<Step> steps) {
     final String vaultId = NativeCore.nativeVaultId(createdFile);
     for (Step step : steps) {
       assertEquals(65744, step.file().length, step.what());
       assertEquals(vaultId, NativeCore.nativeVaultId(step.file()), step.what());
+      assertEquals(headerVaultId(step.file()), NativeCore.nativeVaultId(step.file()), step.what());
       assertEquals(step.summary(), NativeCore.nativeOpenWithDek(dek, step.file()), step.what());
       assertEquals(step.summary(), NativeCore.nativeSummary(), step.what());
     }
+  }
+
+  /** The id of the entry whose name stands in the summary text as `name` (JSON-escaped). */
+  private static String entryId(String summary, String name) {
+    final Matcher m =
+        Pattern.compile("\\{\"id\":\"([0-9a-f]{32})\",\"name\":\"" + Pattern.quote(name) + "\"")
+            .matcher(summary);
+    assertTrue(m.find(), summary);
+    return m.group(1);
+  }
+
+  @Test
+  void theCreatedVaultIsUnlockedAndItsKeysOpenIt() {
+    assertEquals(65744, createdFile.length);
+    assertEquals(32, dek.length);
+    final String summary = openCreated();
+    assertTrue(NativeCore.nativeIsUnlocked());
+    assertTrue(summary.matches(
+        "\\{\"schema\":1,\"created_at\":\\d+,\"updated_at\":\\d+,\"entries\":\\[]}"), summary);
+    assertEquals(summary, NativeCore.nativeSummary());
+    assertEquals(summary, NativeCore.nativeUnlockVault(PASSWORD, recoveryKey, createdFile));
+  }
+
+  @Test
+  void namesWithNulAndSupplementaryCharactersComeBackUnchanged() {
+    openCreated();
+    final String name = "Grüße\u0000\uD83D\uDE00";
+    final byte[] changed =
+        NativeCore.nativeAddEntry(name, "bitcoin", Phrases.ENGLISH_ZERO.typedBytes());
+    final String summary = NativeCore.nativeSummary();
+    // The summary JSON escapes the NUL; everything else is the name as it was passed.
+    final String written = "Grüße\\u0000\uD83D\uDE00";
+    final String id = entryId(summary, written);
+    assertArrayEquals("abandon".getBytes(UTF_8), NativeCore.nativeRevealWord(id, 0));
+    assertArrayEquals("about".getBytes(UTF_8), NativeCore.nativeRevealWord(id, 11));
+    assertEquals(Messages.WORD_POSITION, thrownBy(() -> NativeCore.nativeRevealWord(id, 12)));
+    NativeCore.nativeOpenWithDek(dek, changed);
+    assertEquals(summary, NativeCore.nativeSummary());
   }
 
   @Test
@@ -184,9 +230,7 @@ class RoadTest {
 
   @Test
   void theFileHeaderIsWhatTheInformationMethodsReport() {
-    final HexFormat hex = HexFormat.of();
-    assertEquals(hex.formatHex(Arrays.copyOfRange(createdFile, 24, 40)),
-        NativeCore.nativeVaultId(createdFile));
+    assertEquals(headerVaultId(createdFile), NativeCore.nativeVaultId(createdFile));
     assertEquals("{\"format_version\":1,\"cipher\":\"XChaCha20-Poly1305\",\"kdf\":\"Argon2id v1.3\","
             + "\"memory_kib\":131072,\"iterations\":4,\"parallelism\":2,\"factor_model\":\"Master "
             + "password + 256-bit recovery key via length-prefixed HKDF-SHA-256\",\"padding\":"

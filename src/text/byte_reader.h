@@ -1,6 +1,7 @@
 // A bounded cursor over an outside byte buffer: every read is checked against what is left
 // and moves the cursor only when it succeeds, so a parser built on it does no pointer
-// arithmetic of its own. Integers are unsigned little-endian, as in the vault file.
+// arithmetic of its own. Integers are unsigned little-endian, as in the vault file. ByteWriter
+// (byte_writer.h) is its counterpart for building such layouts.
 #pragma once
 
 #include <array>
@@ -29,11 +30,14 @@ class ByteReader {
     return true;
   }
 
-  // A view of the next `n` bytes inside the buffer (no copy).
-  bool read_bytes(std::size_t n, std::span<const std::uint8_t>* out) {
-    if (data_.size() < n) return false;
-    *out = data_.first(n);
-    data_ = data_.subspan(n);
+  // A view of the next `n` bytes inside the buffer (no copy). `n` is taken in 64 bits, as the
+  // file's lengths are stored, and checked against what is left before it is narrowed to
+  // size_t, which has 32 bits on 32-bit ABIs.
+  bool read_bytes(std::uint64_t n, std::span<const std::uint8_t>* out) {
+    if (n > data_.size()) return false;
+    const auto length = static_cast<std::size_t>(n);
+    *out = data_.first(length);
+    data_ = data_.subspan(length);
     return true;
   }
 

@@ -1,0 +1,17 @@
+#include "cli/arguments.h"
+#include "cli/commands/commands.h"
+#include "cli/failure.h"
+#include "cli/key_display.h"
+#include "native/methods.h"
+
+namespace tindlebox::cli {
+
+int run_key_new(CommandArgs args) {
+  const Arguments parsed = parse_arguments({{{"no-qr", false}}, {}}, args);
+  if (parsed.help()) return show_help("key new");
+  const SecretText key = take(methods::generate_recovery_key());
+  show_recovery_key(key, !parsed.flag("no-qr"));
+  return kExitSuccess;
+}
+
+}  // namespace tindlebox::cli

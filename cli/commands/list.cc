@@ -1,0 +1,40 @@
+#include "cli/arguments.h"
+#include "cli/commands/commands.h"
+#include "cli/console.h"
+#include "cli/display.h"
+#include "cli/failure.h"
+#include "cli/output.h"
+#include "cli/texts.h"
+#include "cli/vault_session.h"
+
+namespace tindlebox::cli {
+
+int run_list(CommandArgs args) {
+  const Arguments parsed = parse_arguments({unlock_options(), {"DATEI"}}, args);
+  if (parsed.help()) return show_help("list");
+  check_unlock_options(parsed);
+  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
+  Console console;
+  const VaultSession session(parsed, console, file);
+  const VaultSummary summary = session.summary();
+
+  std::string out = "Vault erstellt " + local_time(summary.created_at) + ", geändert " +
+                    local_time(summary.updated_at) + ", " + std::to_string(summary.entries.size()) +
+                    (summary.entries.size() == 1 ? " Eintrag\n\n" : " Einträge\n\n");
+  if (summary.entries.empty()) {
+    out += text::kNoEntries;
+  } else {
+    std::vector<std::vector<std::string>> rows{
+        {"Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Geprüft", "ID"}};
+    for (const EntrySummary& entry : summary.entries) {
+      rows.push_back({entry.name, entry.chain_id, std::to_string(entry.word_count),
+                      std::string(language_name(entry.language)), local_time(entry.created_at),
+                      local_time(entry.last_verified_at), entry.id});
+    }
+    out += format_table(rows);
+  }
+  print(out);
+  return kExitSuccess;
+}
+
+}  // namespace tindlebox::cli

@@ -1,0 +1,77 @@
+// Each word comes from the library on its own and lives in a wiping buffer until it has been
+// shown; on the terminal it stays visible only until Enter, and no line feed follows it, so it
+// does not scroll into the terminal's history.
+#include <charconv>
+
+#include "cli/arguments.h"
+#include "cli/commands/commands.h"
+#include "cli/console.h"
+#include "cli/display.h"
+#include "cli/failure.h"
+#include "cli/output.h"
+#include "cli/texts.h"
+#include "cli/vault_session.h"
+#include "native/methods.h"
+
+namespace tindlebox::cli {
+namespace {
+
+std::int32_t word_position(const std::string& number) {
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || value < 1) {
+    throw UsageError(std::string(text::kWordNumber));
+  }
+  return value - 1;
+}
+
+SecretText word_line(const EntrySummary& entry, std::size_t position, const SecretBytes& word) {
+  SecretText line;
+  line.append("Wort " + std::to_string(position + 1) + " von " + std::to_string(entry.word_count) +
+              ": ");
+  line.append(std::string_view(reinterpret_cast<const char*>(word.data()), word.size()));
+  line.append("   (Enter: weiter)");
+  return line;
+}
+
+}  // namespace
+
+int run_reveal(CommandArgs args) {
+  std::vector<OptionSpec> options = unlock_options();
+  options.push_back({"word", true});
+  const Arguments parsed = parse_arguments({options, {"DATEI", "ID"}}, args);
+  if (parsed.help()) return show_help("reveal");
+  check_unlock_options(parsed);
+  const std::string& id = parsed.positional(1);
+  if (id.empty()) throw UsageError(std::string(text::kEmptyId));
+  const std::optional<std::string> word = parsed.value("word");
+  const bool single = word.has_value();
+  const std::int32_t single_position = single ? word_position(*word) : 0;
+  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
+
+  Console console;
+  // The word-by-word display needs the terminal; find that out before asking for anything.
+  if (!single) console.terminal(text::kNoTerminalForReveal);
+  const VaultSession session(parsed, console, file);
+  const VaultSummary summary = session.summary();
+  const EntrySummary& entry = find_entry(summary, id);
+
+  if (single) {
+    SecretBytes shown = take(methods::reveal_word(entry.id, single_position));
+    shown.push_back('\n');
+    print(std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
+    return kExitSuccess;
+  }
+  Terminal& terminal = console.terminal(text::kNoTerminalForReveal);
+  terminal.write("Eintrag „" + printable(entry.name) + "“, " + std::to_string(entry.word_count) +
+                 " Wörter. Jedes Wort bleibt bis Enter sichtbar.\n");
+  for (std::size_t position = 0; position < entry.word_count; ++position) {
+    const SecretBytes shown =
+        take(methods::reveal_word(entry.id, static_cast<std::int32_t>(position)));
+    terminal.show_until_enter(word_line(entry, position, shown).view());
+  }
+  terminal.write("Alle " + std::to_string(entry.word_count) + " Wörter wurden gezeigt.\n");
+  return kExitSuccess;
+}
+
+}  // namespace tindlebox::cli

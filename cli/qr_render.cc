@@ -1,0 +1,64 @@
+#include "cli/qr_render.h"
+
+#include <cstddef>
+
+namespace tindlebox::cli {
+namespace {
+
+constexpr int kQuietZone = 4;
+constexpr std::string_view kWhiteOnBlack = "\033[97;40m";
+constexpr std::string_view kReset = "\033[0m";
+
+}  // namespace
+
+std::optional<SecretText> render_qr(std::string_view matrix, bool ansi_colours) {
+  const std::size_t feed = matrix.find('\n');
+  if (feed == std::string_view::npos || feed < 1 || feed > 3 || matrix[0] == '0') {
+    return std::nullopt;
+  }
+  int width = 0;
+  for (std::size_t i = 0; i < feed; ++i) {
+    if (matrix[i] < '0' || matrix[i] > '9') return std::nullopt;
+    width = width * 10 + (matrix[i] - '0');
+  }
+  const std::string_view modules = matrix.substr(feed + 1);
+  if (modules.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(width)) {
+    return std::nullopt;
+  }
+  for (const char c : modules) {
+    if (c != '0' && c != '1') return std::nullopt;
+  }
+  const auto dark = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < width && y < width &&
+           modules[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)] == '1';
+  };
+
+  const int side = width + 2 * kQuietZone;
+  SecretText out;
+  // Each cell is at most 3 bytes of UTF-8; reserving once keeps every byte in one block.
+  out.reserve(static_cast<std::size_t>((side * 3 + 16) * (side / 2 + 1)));
+  for (int y = 0; y < side; y += 2) {
+    if (ansi_colours) out.append(kWhiteOnBlack);
+    for (int x = 0; x < side; ++x) {
+      const bool upper_light = !dark(x - kQuietZone, y - kQuietZone);
+      // Below an odd number of rows the last cell's lower half is more quiet zone.
+      const bool lower_light = !dark(x - kQuietZone, y + 1 - kQuietZone);
+      if (upper_light && lower_light) {
+        out.append("█");
+      } else if (upper_light) {
+        out.append("▀");
+      } else if (lower_light) {
+        out.append("▄");
+      } else {
+        out.push_back(' ');
+      }
+    }
+    // Reset before the line feed so that no terminal paints the rest of the line black.
+    if (ansi_colours) out.append(kReset);
+    out.push_back('\n');
+  }
+  return out;
+}
+
+}  // namespace tindlebox::cli

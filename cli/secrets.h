@@ -1,0 +1,33 @@
+// Obtaining the secrets a command needs: from the file an option names (its first line; "-" is
+// standard input), otherwise from a prompt on the terminal with echo off. Every secret is
+// returned in a wiping buffer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/console.h"
+#include "platform/secret.h"
+
+namespace tindlebox::cli {
+
+// Longest line taken from a file or the terminal; the library applies its own, shorter bounds.
+inline constexpr std::size_t kMaxSecretLine = 8192;
+
+// The first line of `path` ("-": standard input, claimed on `console`).
+SecretBytes read_secret_file(const std::string& path, Console& console);
+
+// From `file` if given, otherwise prompted for with `prompt`.
+SecretBytes read_password(const std::optional<std::string>& file, Console& console,
+                          std::string_view prompt);
+SecretText read_recovery_key(const std::optional<std::string>& file, Console& console);
+
+// The whole device key file, 32 raw bytes as the app exports them (the library checks the
+// length).
+SecretBytes read_device_key(const std::string& path, Console& console);
+
+// A phrase: prompted for when standard input is a terminal, otherwise all of standard input.
+SecretBytes read_phrase(Console& console);
+
+}  // namespace tindlebox::cli

@@ -1,0 +1,47 @@
+// The user's terminal (/dev/tty), for prompts: secret lines read with echo off, confirmations,
+// and the word-by-word display of a phrase. Whatever the terminal's settings were before a
+// prompt, they are back when it ends: on return, on a thrown error, and on SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT, whose handler restores them before the signal ends the process as usual.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/secret.h"
+
+namespace tindlebox::cli {
+
+class Terminal {
+ public:
+  // The controlling terminal, or nullopt when the process has none.
+  static std::optional<Terminal> open();
+
+  Terminal(Terminal&& other) noexcept;
+  Terminal& operator=(Terminal&&) = delete;
+  Terminal(const Terminal&) = delete;
+  ~Terminal();
+
+  // Shows `prompt`, reads one line with echo off and returns it without the line feed. A
+  // Failure for end of input before a line feed (Ctrl-D) or a line longer than `max_bytes`.
+  SecretBytes read_secret_line(std::string_view prompt, std::size_t max_bytes);
+
+  // Shows `prompt` and reads one line with echo on (a confirmation; nothing secret).
+  std::string read_line(std::string_view prompt);
+
+  // Shows `shown` (which may be a secret, e.g. one word) on the current line, waits for Enter
+  // with echo off, then clears the line, so the text is not left on the screen. Ctrl-C while
+  // waiting clears the line too before the process ends.
+  void show_until_enter(std::string_view shown);
+
+  void write(std::string_view text);
+
+ private:
+  explicit Terminal(int fd) : fd_(fd) {}
+  // Reads up to a line feed into `line`; false at end of input.
+  bool read_raw_line(SecretBytes& line, std::size_t max_bytes, bool& too_long);
+
+  int fd_;
+};
+
+}  // namespace tindlebox::cli

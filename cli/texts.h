@@ -1,0 +1,72 @@
+// Every text the command line shows that is not the library's own: messages, prompts, usage
+// lines and help, all German. Subcommand and option names stay English.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tindlebox::cli::text {
+
+// Prompts.
+inline constexpr std::string_view kPasswordPrompt = "Masterpasswort: ";
+inline constexpr std::string_view kNewPasswordPrompt = "Neues Masterpasswort: ";
+inline constexpr std::string_view kRepeatPasswordPrompt = "Masterpasswort wiederholen: ";
+inline constexpr std::string_view kRecoveryKeyPrompt = "Recovery-Key: ";
+inline constexpr std::string_view kPhrasePrompt = "Recovery-Phrase (wird nicht angezeigt): ";
+
+// Progress while Argon2id runs.
+inline constexpr std::string_view kDerivingKey = "Schlüssel wird abgeleitet (Argon2id)";
+
+// Failures of the command line itself.
+inline constexpr std::string_view kStdoutFailed = "Standardausgabe konnte nicht geschrieben werden";
+inline constexpr std::string_view kTerminalFailed = "Terminal konnte nicht verwendet werden";
+inline constexpr std::string_view kInputEnded = "Eingabe abgebrochen";
+inline constexpr std::string_view kInputTooLong = "Eingabe ist zu lang";
+inline constexpr std::string_view kPasswordsDiffer = "Die Passwörter stimmen nicht überein";
+inline constexpr std::string_view kNoTerminal =
+    "Kein Terminal für die Eingabe vorhanden; Geheimnisse mit --password-file und "
+    "--recovery-key-file aus Dateien lesen";
+inline constexpr std::string_view kNoTerminalForReveal =
+    "Kein Terminal vorhanden; ohne Terminal wird nur ein Wort mit --word N gezeigt";
+inline constexpr std::string_view kNoTerminalForDelete =
+    "Kein Terminal für die Rückfrage vorhanden; mit --yes ohne Rückfrage löschen";
+inline constexpr std::string_view kStdinTwice =
+    "Die Standardeingabe kann nur für eine Eingabe verwendet werden";
+inline constexpr std::string_view kDeviceKeyExclusive =
+    "--device-key-file ersetzt Masterpasswort und Recovery-Key und steht allein";
+inline constexpr std::string_view kNewKeyExclusive =
+    "--new-key und --recovery-key-file schliessen einander aus";
+inline constexpr std::string_view kEmptyId = "Die Eintrags-ID darf nicht leer sein";
+inline constexpr std::string_view kWordNumber = "--word erwartet eine Wortnummer ab 1";
+inline constexpr std::string_view kNotDeleted = "Nicht gelöscht";
+inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
+
+// Results.
+inline constexpr std::string_view kNoEntries = "Der Vault enthält keine Einträge.\n";
+inline constexpr std::string_view kRecoveryKeyAdvice =
+    "Diesen Recovery-Key aufschreiben und getrennt vom Masterpasswort aufbewahren: ohne beide "
+    "lässt sich der Vault nicht öffnen.\n";
+
+std::string unknown_option(std::string_view option);
+bool is_secret_option(std::string_view name);
+std::string secret_option(std::string_view name);
+std::string repeated_option(std::string_view name);
+std::string flag_with_value(std::string_view name);
+std::string missing_value(std::string_view name);
+std::string missing_positional(std::string_view name);
+std::string extra_positional(std::string_view argument);
+std::string cannot_read(std::string_view reason);
+std::string cannot_write(std::string_view reason);
+std::string directory_not_synced(std::string_view reason);
+std::string secret_too_long(std::string_view source);
+std::string file_exists(std::string_view path);
+std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
+std::string delete_question(std::string_view name, std::string_view id);
+
+// Usage and help, per command ("key new", "create", …), and of the whole tool.
+std::string_view usage(std::string_view command);
+std::string_view help(std::string_view command);
+std::string_view overview();
+std::string see_help(std::string_view command);
+
+}  // namespace tindlebox::cli::text

@@ -1,0 +1,76 @@
+// Running the tindlebox executable from a test: with pipes for its standard streams and no
+// controlling terminal (so every prompt must fail rather than wait), or on a pseudo-terminal
+// that the test types into and whose settings it inspects while the tool runs.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tindlebox::testing {
+
+struct CliResult {
+  int status = -1;  // exit status; -1 if ended by a signal
+  std::string out;
+  std::string err;
+};
+
+struct CliOptions {
+  std::string stdin_text;
+  std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+};
+
+inline CliOptions with_stdin(std::string text) {
+  CliOptions options;
+  options.stdin_text = std::move(text);
+  return options;
+}
+
+// Runs the executable with `args` in a new session, feeding `options.stdin_text`.
+CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options = {});
+
+// The executable on a pseudo-terminal that is its controlling terminal and its standard input,
+// output and error. The test keeps both ends open, so the terminal's settings can be read at any
+// time, also after the tool has ended.
+class PtySession {
+ public:
+  // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup.
+  explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Reads the tool's output until it contains `text` (counted from where the previous wait
+  // ended); false after `timeout`.
+  bool wait_for(const std::string& text,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  void type(const std::string& text);
+  // Sends SIGTERM to the tool.
+  void terminate();
+  struct termios settings() const;
+  bool echo_on() const { return (settings().c_lflag & ECHO) != 0; }
+
+  // Waits for the tool to end; the exit status, or 128 + signal number.
+  int wait_exit();
+  // Everything the tool wrote so far (carriage returns from the terminal's output mapping
+  // included).
+  const std::string& output() const { return output_; }
+
+ private:
+  void read_available(int timeout_ms);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  std::string output_;
+  std::size_t seen_ = 0;
+};
+
+// The executable under test.
+std::string cli_binary();
+
+}  // namespace tindlebox::testing

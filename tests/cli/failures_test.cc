@@ -1,0 +1,311 @@
+// What goes wrong, through the executable: every vault failure ends with exit status 1 and the
+// library's German message and leaves the file as it was; every misuse ends with 2 and the
+// command's usage; a write that fails midway leaves the old file byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/cli_fixtures.h"
+#include "cli/cli_runner.h"
+#include "recovery/recovery_key.h"
+
+namespace tindlebox::testing {
+namespace {
+
+class CliFailures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vault_ = make_cheap_vault(
+        dir_, {{"Ledger alt", std::string(kEnglish12)}, {"Reserve", std::string(kJapanese12)}});
+    original_ = read_bytes(vault_.vault);
+  }
+
+  std::vector<std::string> secrets() const {
+    return {"--password-file", vault_.password, "--recovery-key-file", vault_.recovery_key};
+  }
+  std::vector<std::string> with(std::vector<std::string> args,
+                                const std::vector<std::string>& more) const {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  TempDir dir_;
+  CheapVault vault_;
+  std::vector<std::uint8_t> original_;
+};
+
+TEST_F(CliFailures, VaultFailuresExitOneWithTheLibrarysMessage) {
+  write_bytes(dir_.file("wrong-pw.txt"), "korrekt pferd batteriE\n");
+  write_bytes(dir_.file("other-key.txt"),
+              std::string(generate_recovery_key().value().view()) + "\n");
+  write_bytes(dir_.file("bad-key.txt"), vault_.recovery_key_text.substr(0, 70) + "\n");
+  std::string random_key(32, '\x5a');
+  write_bytes(dir_.file("other.key"), random_key);
+  write_bytes(dir_.file("short.key"), random_key.substr(0, 31));
+
+  const std::string& vault = vault_.vault;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"wrong password",
+       {"list", vault, "--password-file", dir_.file("wrong-pw.txt"), "--recovery-key-file",
+        vault_.recovery_key},
+       "Masterpasswort oder Recovery-Key ist falsch"},
+      {"wrong recovery key",
+       {"list", vault, "--password-file", vault_.password, "--recovery-key-file",
+        dir_.file("other-key.txt")},
+       "Masterpasswort oder Recovery-Key ist falsch"},
+      {"malformed recovery key",
+       {"list", vault, "--password-file", vault_.password, "--recovery-key-file",
+        dir_.file("bad-key.txt")},
+       "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme"},
+      {"device key of another vault",
+       {"list", vault, "--device-key-file", dir_.file("other.key")},
+       "Vault-Datei ist beschädigt oder manipuliert"},
+      {"device key too short",
+       {"list", vault, "--device-key-file", dir_.file("short.key")},
+       "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"},
+      {"unknown id", with({"reveal", vault, "xyz", "--word", "1"}, secrets()),
+       "Eintrag wurde nicht gefunden"},
+      {"unknown id on delete", with({"delete", vault, "0123456789abcdef", "--yes"}, secrets()),
+       "Eintrag wurde nicht gefunden"},
+      {"word beyond the phrase", with({"reveal", vault, vault_.ids[0], "--word", "13"}, secrets()),
+       "Eingabe ist ungültig: Wortposition ist ungültig"},
+      {"name too long",
+       with({"add", vault, "--name", std::string(81, 'n'), "--chain", "bitcoin"}, secrets()),
+       "Eingabe ist ungültig: Name muss 1 bis 80 Zeichen lang sein"},
+      {"missing vault file", with({"list", dir_.file("nirgends.tbx")}, secrets()),
+       "Lesen fehlgeschlagen: " + dir_.file("nirgends.tbx") +
+           ": Datei oder Verzeichnis nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = run_cli(c.args, with_stdin(std::string(kEnglish12)));
+    EXPECT_EQ(result.status, 1) << c.what << "\n" << result.err;
+    EXPECT_EQ(result.err, "tindlebox: " + c.message + "\n") << c.what;
+    EXPECT_EQ(read_bytes(vault), original_) << c.what;
+  }
+}
+
+TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
+  // Without secret files and without a terminal, a prompt would be a usage error (exit 2): the
+  // file is looked at first.
+  std::vector<std::uint8_t> flipped = original_;
+  flipped[flipped.size() - 100] ^= 0x01;
+  write_bytes(dir_.file("flipped.tbx"),
+              std::string_view(reinterpret_cast<const char*>(flipped.data()), flipped.size()));
+  write_bytes(dir_.file("short.tbx"), std::string(207, 'T'));
+  std::vector<std::uint8_t> version_two = original_;
+  version_two[8] = 2;
+  write_bytes(
+      dir_.file("v2.tbx"),
+      std::string_view(reinterpret_cast<const char*>(version_two.data()), version_two.size()));
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"list", dir_.file("short.tbx")}, 1, "Ungültiges Vault-Format"},
+      {{"info", dir_.file("short.tbx")}, 1, "Ungültiges Vault-Format"},
+      {{"add", dir_.file("v2.tbx"), "--name", "n", "--chain", "c"},
+       1,
+       "Nicht unterstützte Vault-Version"},
+      {with({"list", dir_.file("flipped.tbx")}, secrets()), 1,
+       "Vault-Datei ist beschädigt oder manipuliert"},
+      {with({"list", dir_.file("flipped.tbx")}, {"--device-key-file", vault_.device_key}), 1,
+       "Vault-Datei ist beschädigt oder manipuliert"},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = run_cli(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args[1] << "\n" << result.err;
+    EXPECT_EQ(result.err, "tindlebox: " + c.message + "\n") << c.args[1];
+  }
+}
+
+TEST_F(CliFailures, AnAmbiguousIdPrefixNamesTheCandidates) {
+  // Among 17 entries two ids share their first hex digit.
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 17; ++i) entries.emplace_back("Konto " + std::to_string(i), kEnglish12);
+  const TempDir many_dir;
+  const CheapVault many = make_cheap_vault(many_dir, entries);
+  std::string prefix;
+  std::vector<std::string> sharing;
+  for (const std::string& id : many.ids) {
+    for (const std::string& other : many.ids) {
+      if (&id != &other && id[0] == other[0]) prefix = id.substr(0, 1);
+    }
+  }
+  ASSERT_FALSE(prefix.empty());
+  for (const std::string& id : many.ids) {
+    if (id.rfind(prefix, 0) == 0) sharing.push_back(id);
+  }
+  const std::vector<std::uint8_t> before = read_bytes(many.vault);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"reveal", many.vault, prefix, "--word", "1"},
+        std::vector<std::string>{"delete", many.vault, prefix, "--yes"}}) {
+    const CliResult result = run_cli(with(command, {"--device-key-file", many.device_key}));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("ID „" + prefix + "“ ist nicht eindeutig"), std::string::npos)
+        << result.err;
+    for (const std::string& id : sharing) {
+      EXPECT_NE(result.err.find(id), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(read_bytes(many.vault), before);
+}
+
+TEST_F(CliFailures, AnInvalidPhraseIsRefusedBeforeTheVaultIsOpened) {
+  // No secret files: the refusal comes before any prompt could be needed.
+  const std::string bad = std::string(kEnglish12.substr(0, kEnglish12.size() - 5)) + "abandon";
+  const CliResult result =
+      run_cli({"add", vault_.vault, "--name", "n", "--chain", "bitcoin"}, with_stdin(bad));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n");
+  EXPECT_EQ(read_bytes(vault_.vault), original_);
+}
+
+TEST_F(CliFailures, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical) {
+  // The vault is 65744 bytes; a file size limit of 32 KiB stops the temporary file halfway.
+  const std::vector<std::string> names_before = dir_.list();
+  CliOptions half = with_stdin(std::string(kEnglish12));
+  half.file_size_limit = 32768;
+  for (const std::vector<std::string>& command :
+       {with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin"}, secrets()),
+        with({"delete", vault_.vault, vault_.ids[1], "--yes"}, secrets())}) {
+    const CliResult result = run_cli(command, half);
+    EXPECT_EQ(result.status, 1) << command[0] << "\n" << result.err;
+    EXPECT_NE(result.err.find("Schreiben fehlgeschlagen, die bisherige Datei ist unverändert"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("Datei zu gross"), std::string::npos) << result.err;
+    EXPECT_EQ(read_bytes(vault_.vault), original_) << command[0];
+    EXPECT_EQ(dir_.list(), names_before) << "temporary file left behind";
+  }
+
+  const CliResult created = run_cli(
+      {"create", dir_.file("neu.tbx"), "--new-key", "--no-qr", "--password-file", vault_.password},
+      half);
+  EXPECT_EQ(created.status, 1) << created.err;
+  EXPECT_EQ(created.out, "") << "a key was shown for a vault that was never written";
+  EXPECT_EQ(dir_.list(), names_before);
+
+  // The same change without the limit goes through.
+  const CliResult added =
+      run_cli(with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin"}, secrets()),
+              with_stdin(std::string(kEnglish12)));
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(read_bytes(vault_.vault), original_);
+}
+
+TEST_F(CliFailures, SecretsFromStandardInputAndTheDeviceKeyOpenTheVault) {
+  const CliResult by_stdin = run_cli(
+      {"list", vault_.vault, "--password-file", "-", "--recovery-key-file", vault_.recovery_key},
+      with_stdin(std::string(kPassword) + "\r\nnot part of the password\n"));
+  EXPECT_EQ(by_stdin.status, 0) << by_stdin.err;
+  EXPECT_NE(by_stdin.out.find("Ledger alt"), std::string::npos);
+  const CliResult by_device_key =
+      run_cli({"list", vault_.vault, "--device-key-file", vault_.device_key});
+  EXPECT_EQ(by_device_key.status, 0) << by_device_key.err;
+  EXPECT_EQ(by_device_key.out, by_stdin.out);
+}
+
+TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
+  const std::string& v = vault_.vault;
+  const std::string& id = vault_.ids[0];
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string usage;
+  } cases[] = {
+      {{}, "Kein Befehl angegeben", "Aufruf: tindlebox BEFEHL"},
+      {{"frobnicate"}, "Unbekannter Befehl „frobnicate“", "Aufruf: tindlebox BEFEHL"},
+      {{"key", "old"}, "Unbekannter Befehl „key old“", "Aufruf: tindlebox key new"},
+      {{"list"}, "DATEI fehlt", "Aufruf: tindlebox list"},
+      {{"info", v, "extra"}, "Überzähliges Argument „extra“", "Aufruf: tindlebox info"},
+      {{"list", v, "--verbose"}, "Unbekannte Option „--verbose“", "Aufruf: tindlebox list"},
+      {{"list", v, "--password", "geheim"},
+       "Geheimnisse werden nie auf der Befehlszeile",
+       "Aufruf: tindlebox list"},
+      {{"list", v, "--password-file"},
+       "Option --password-file erwartet einen Wert",
+       "Aufruf: tindlebox list"},
+      {{"delete", v, id, "--yes=no"}, "Option --yes nimmt keinen Wert", "Aufruf: tindlebox delete"},
+      {{"list", v, "--device-key-file", vault_.device_key, "--password-file", vault_.password},
+       "--device-key-file ersetzt",
+       "Aufruf: tindlebox list"},
+      {{"list", v, "--password-file", "-", "--recovery-key-file", "-"},
+       "Die Standardeingabe kann nur für eine Eingabe verwendet werden",
+       "Aufruf: tindlebox list"},
+      {{"list", v}, "Kein Terminal für die Eingabe vorhanden", "Aufruf: tindlebox list"},
+      {with({"reveal", v, id}, secrets()), "ohne Terminal wird nur ein Wort mit --word N gezeigt",
+       "Aufruf: tindlebox reveal"},
+      {with({"reveal", v, id, "--word", "0"}, secrets()), "--word erwartet eine Wortnummer ab 1",
+       "Aufruf: tindlebox reveal"},
+      {with({"reveal", v, "", "--word", "1"}, secrets()), "Die Eintrags-ID darf nicht leer sein",
+       "Aufruf: tindlebox reveal"},
+      {with({"delete", v, id}, secrets()), "mit --yes ohne Rückfrage löschen",
+       "Aufruf: tindlebox delete"},
+      {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name erwartet einen Wert",
+       "Aufruf: tindlebox add"},
+      {{"create", dir_.file("neu.tbx"), "--new-key", "--recovery-key-file", vault_.recovery_key},
+       "--new-key und --recovery-key-file schliessen einander aus",
+       "Aufruf: tindlebox create"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.args.empty() ? "(nothing)" : c.args[0];
+    const CliResult result = run_cli(c.args);
+    EXPECT_EQ(result.status, 2) << shown << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.usage), std::string::npos) << shown << "\n" << result.err;
+    EXPECT_EQ(read_bytes(v), original_);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("neu.tbx")));
+}
+
+TEST(CliHelp, EveryCommandHasGermanHelp) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"key", "new", "--help"},
+                                               {"create", "--help"},
+                                               {"info", "-h"},
+                                               {"list", "--help"},
+                                               {"add", "--help"},
+                                               {"reveal", "x", "--help"},
+                                               {"delete", "--help"},
+                                               {"validate", "--help"}}) {
+    const CliResult result = run_cli(args);
+    EXPECT_EQ(result.status, 0) << args[0];
+    EXPECT_EQ(result.out.rfind("Aufruf: tindlebox", 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(CliValidate, ExitStatusIsTheVerdict) {
+  struct Case {
+    std::string phrase;
+    int status;
+    std::string out;
+  } cases[] = {
+      {std::string(kEnglish12) + "\n", 0,
+       "Gültig: 12 Wörter, Englisch. BIP39-Wortliste und Prüfsumme sind gültig\n"},
+      {std::string(kJapanese12), 0,
+       "Gültig: 12 Wörter, Japanisch. BIP39-Wortliste und Prüfsumme sind gültig\n"},
+      {"abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
+       "abandon",
+       1, "Ungültig: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n"},
+      {"abandon abandon", 1,
+       "Ungültig: BIP39-Phrase ist ungültig: BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter\n"},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = run_cli({"validate"}, with_stdin(c.phrase));
+    EXPECT_EQ(result.status, c.status) << c.phrase;
+    EXPECT_EQ(result.out, c.out);
+  }
+}
+
+}  // namespace
+}  // namespace tindlebox::testing

@@ -1,0 +1,65 @@
+// The JSON reader chooses simdjson's implementation itself: a process started with
+// SIMDJSON_FORCE_IMPLEMENTATION set still opens its vaults. The test runs its own binary again
+// with the variable set, and the child opens a vault it has just created.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "recovery/recovery_key.h"
+#include "support/test_data.h"
+#include "vault/lifecycle.h"
+
+namespace tindlebox {
+namespace {
+
+constexpr KdfParams kCheap{8192, 1, 1};
+constexpr const char* kChildTest = "ParserEnvironment.DISABLED_ChildOpensANewVault";
+
+// Runs this test binary's child test with SIMDJSON_FORCE_IMPLEMENTATION=`forced`; its exit code.
+int run_child_with(const std::string& forced) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setenv("SIMDJSON_FORCE_IMPLEMENTATION", forced.c_str(), 1);
+    const std::string filter = std::string("--gtest_filter=") + kChildTest;
+    execl("/proc/self/exe", "parser_environment_child", filter.c_str(),
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ParserEnvironment, AForcedImplementationChangesNothing) {
+  // "none" and an unknown name are what simdjson cannot run; "fallback" it can.
+  for (const std::string forced : {"none", "no_such_cpu", "fallback"}) {
+    EXPECT_EQ(run_child_with(forced), 0) << "SIMDJSON_FORCE_IMPLEMENTATION=" << forced;
+  }
+}
+
+// Only run by the test above, in a child with the variable set.
+TEST(ParserEnvironment, DISABLED_ChildOpensANewVault) {
+  ASSERT_NE(std::getenv("SIMDJSON_FORCE_IMPLEMENTATION"), nullptr);
+  const std::vector<std::uint8_t> password = testing::bytes_of("umgebung egal");
+  Result<SecretText> key = generate_recovery_key();
+  ASSERT_TRUE(key.ok());
+  Result<CreatedVault> created = create_vault(password, key.value().view(), kCheap);
+  ASSERT_TRUE(created.ok()) << error_message(created.error());
+
+  const Result<OpenVault> reopened =
+      open_with_dek(created.value().open_vault.dek.span(), created.value().file);
+  ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
+  EXPECT_EQ(reopened.value().vault, created.value().open_vault.vault);
+  const Result<OpenVault> unlocked =
+      unlock_vault(password, key.value().view(), created.value().file);
+  ASSERT_TRUE(unlocked.ok()) << error_message(unlocked.error());
+  EXPECT_EQ(unlocked.value().vault, created.value().open_vault.vault);
+}
+
+}  // namespace
+}  // namespace tindlebox
