@@ -130,8 +130,9 @@ inline void permute_four_columns(__m256i* r) {
   }
 }
 
-template <bool kXor>
-void compress(Block& next, const Block& x, const Block& y) {
+// next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
+// decides what is kept for the final XOR), so the code is there once.
+TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next) {
   const auto* xv = reinterpret_cast<const __m256i*>(x.words);
   const auto* yv = reinterpret_cast<const __m256i*>(y.words);
   auto* nv = reinterpret_cast<__m256i*>(next.words);
@@ -139,7 +140,7 @@ void compress(Block& next, const Block& x, const Block& y) {
   __m256i keep[32];
   for (std::size_t i = 0; i < 32; ++i) {
     r[i] = _mm256_xor_si256(_mm256_load_si256(xv + i), _mm256_load_si256(yv + i));
-    keep[i] = kXor ? _mm256_xor_si256(r[i], _mm256_load_si256(nv + i)) : r[i];
+    keep[i] = into_next ? _mm256_xor_si256(r[i], _mm256_load_si256(nv + i)) : r[i];
   }
   permute_four_rows(r);
   permute_four_rows(r + 16);
@@ -148,9 +149,12 @@ void compress(Block& next, const Block& x, const Block& y) {
   for (std::size_t i = 0; i < 32; ++i) _mm256_store_si256(nv + i, _mm256_xor_si256(r[i], keep[i]));
 }
 
+void compress(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, false); }
+void compress_xor(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, true); }
+
 }  // namespace
 
-BlockFunctions avx2_block_functions() { return {compress<false>, compress<true>}; }
+BlockFunctions avx2_block_functions() { return {compress, compress_xor}; }
 
 }  // namespace tindlebox::argon2
 

@@ -110,13 +110,14 @@ inline void permute_two(uint64x2_t* first, uint64x2_t* second, std::size_t strid
   }
 }
 
-template <bool kXor>
-void compress(Block& next, const Block& x, const Block& y) {
+// next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
+// decides what is kept for the final XOR), so the code is there once.
+TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next) {
   uint64x2_t r[64];
   uint64x2_t keep[64];
   for (std::size_t i = 0; i < 64; ++i) {
     r[i] = veorq_u64(vld1q_u64(x.words + 2 * i), vld1q_u64(y.words + 2 * i));
-    keep[i] = kXor ? veorq_u64(r[i], vld1q_u64(next.words + 2 * i)) : r[i];
+    keep[i] = into_next ? veorq_u64(r[i], vld1q_u64(next.words + 2 * i)) : r[i];
   }
   // Row i is vectors 8i .. 8i + 7; column j is vector j of each row.
   for (std::size_t row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
@@ -124,9 +125,12 @@ void compress(Block& next, const Block& x, const Block& y) {
   for (std::size_t i = 0; i < 64; ++i) vst1q_u64(next.words + 2 * i, veorq_u64(r[i], keep[i]));
 }
 
+void compress(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, false); }
+void compress_xor(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, true); }
+
 }  // namespace
 
-BlockFunctions neon_block_functions() { return {compress<false>, compress<true>}; }
+BlockFunctions neon_block_functions() { return {compress, compress_xor}; }
 
 }  // namespace tindlebox::argon2
 

@@ -39,12 +39,13 @@ inline void permute(std::uint64_t* base, std::size_t stride) {
   for (std::size_t k = 0; k < 16; ++k) base[(k / 2) * stride + k % 2] = v[k];
 }
 
-template <bool kXor>
-void compress(Block& next, const Block& x, const Block& y) {
+// next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
+// decides what is kept for the final XOR), so the code is there once.
+TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next) {
   Block r = x;
   for (std::size_t i = 0; i < kBlockWords; ++i) r.words[i] ^= y.words[i];
   Block keep = r;
-  if (kXor) {
+  if (into_next) {
     for (std::size_t i = 0; i < kBlockWords; ++i) keep.words[i] ^= next.words[i];
   }
   // Rows: words 16i .. 16i + 15 in order.
@@ -54,8 +55,11 @@ void compress(Block& next, const Block& x, const Block& y) {
   for (std::size_t i = 0; i < kBlockWords; ++i) next.words[i] = r.words[i] ^ keep.words[i];
 }
 
+void compress(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, false); }
+void compress_xor(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, true); }
+
 }  // namespace
 
-BlockFunctions portable_block_functions() { return {compress<false>, compress<true>}; }
+BlockFunctions portable_block_functions() { return {compress, compress_xor}; }
 
 }  // namespace tindlebox::argon2

@@ -109,8 +109,9 @@ inline void permute_two(__m128i* first, __m128i* second, std::size_t stride) {
   }
 }
 
-template <bool kXor>
-void compress(Block& next, const Block& x, const Block& y) {
+// next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
+// decides what is kept for the final XOR), so the code is there once.
+TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next) {
   const auto* xv = reinterpret_cast<const __m128i*>(x.words);
   const auto* yv = reinterpret_cast<const __m128i*>(y.words);
   auto* nv = reinterpret_cast<__m128i*>(next.words);
@@ -118,7 +119,7 @@ void compress(Block& next, const Block& x, const Block& y) {
   __m128i keep[64];
   for (std::size_t i = 0; i < 64; ++i) {
     r[i] = _mm_xor_si128(_mm_load_si128(xv + i), _mm_load_si128(yv + i));
-    keep[i] = kXor ? _mm_xor_si128(r[i], _mm_load_si128(nv + i)) : r[i];
+    keep[i] = into_next ? _mm_xor_si128(r[i], _mm_load_si128(nv + i)) : r[i];
   }
   // Row i is vectors 8i .. 8i + 7; column j is vector j of each row.
   for (std::size_t row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
@@ -126,9 +127,12 @@ void compress(Block& next, const Block& x, const Block& y) {
   for (std::size_t i = 0; i < 64; ++i) _mm_store_si128(nv + i, _mm_xor_si128(r[i], keep[i]));
 }
 
+void compress(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, false); }
+void compress_xor(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, true); }
+
 }  // namespace
 
-BlockFunctions ssse3_block_functions() { return {compress<false>, compress<true>}; }
+BlockFunctions ssse3_block_functions() { return {compress, compress_xor}; }
 
 }  // namespace tindlebox::argon2
 

@@ -21,6 +21,14 @@ static_assert(sizeof(Block) == kBlockBytes);
 // next = G(x, y), or next ^= G(x, y). `next` is neither `x` nor `y`.
 using CompressFunction = void (*)(Block& next, const Block& x, const Block& y);
 
+// Marks the one body of a flavour's G that serves both entry points: kept out of line, and
+// not cloned for each value of its flag either (GCC would otherwise; Clang does not).
+#if defined(__clang__)
+#define TB_ARGON2_ONE_BODY [[gnu::noinline]]
+#else
+#define TB_ARGON2_ONE_BODY [[gnu::noipa]]
+#endif
+
 struct BlockFunctions {
   CompressFunction compress;
   CompressFunction compress_xor;
