@@ -1,132 +1,52 @@
-// G on NEON (always present on aarch64). A block is 64 vectors of two words; P's sixteen words
-// of a row or a column are eight vectors, words (0, 1), (2, 3) ... (14, 15). The column step
-// of P works on the vectors as they are, the diagonal step pairs words of neighbouring vectors
-// with EXT; two rows or two columns go at once so that four dependency chains interleave.
+// G on NEON (always present on aarch64): the two-word plan of argon2_block_2x64.h on NEON
+// vectors, the diagonal step's word pairs made with EXT.
 #if defined(__aarch64__)
 
 #include <arm_neon.h>
 
-#include <cstddef>
-#include <utility>
+#include <cstdint>
 
+#include "crypto/argon2_block_2x64.h"
 #include "crypto/argon2_blocks.h"
 
 namespace tindlebox::argon2 {
 namespace {
 
-inline uint64x2_t rotr32(uint64x2_t x) {
-  return vreinterpretq_u64_u32(vrev64q_u32(vreinterpretq_u32_u64(x)));
-}
+struct Neon {
+  using Vector = uint64x2_t;
 
-inline uint64x2_t rotr24(uint64x2_t x) {
-  static const std::uint8_t kBytes[16] = {3, 4, 5, 6, 7, 0, 1, 2, 11, 12, 13, 14, 15, 8, 9, 10};
-  return vreinterpretq_u64_u8(vqtbl1q_u8(vreinterpretq_u8_u64(x), vld1q_u8(kBytes)));
-}
+  static Vector load(const Vector* p) {
+    return vld1q_u64(reinterpret_cast<const std::uint64_t*>(p));
+  }
+  static void store(Vector* p, Vector v) { vst1q_u64(reinterpret_cast<std::uint64_t*>(p), v); }
+  static Vector xor_(Vector a, Vector b) { return veorq_u64(a, b); }
 
-inline uint64x2_t rotr16(uint64x2_t x) {
-  static const std::uint8_t kBytes[16] = {2, 3, 4, 5, 6, 7, 0, 1, 10, 11, 12, 13, 14, 15, 8, 9};
-  return vreinterpretq_u64_u8(vqtbl1q_u8(vreinterpretq_u8_u64(x), vld1q_u8(kBytes)));
-}
+  static Vector rotr32(Vector x) {
+    return vreinterpretq_u64_u32(vrev64q_u32(vreinterpretq_u32_u64(x)));
+  }
+  static Vector rotr24(Vector x) {
+    static const std::uint8_t kBytes[16] = {3, 4, 5, 6, 7, 0, 1, 2, 11, 12, 13, 14, 15, 8, 9, 10};
+    return vreinterpretq_u64_u8(vqtbl1q_u8(vreinterpretq_u8_u64(x), vld1q_u8(kBytes)));
+  }
+  static Vector rotr16(Vector x) {
+    static const std::uint8_t kBytes[16] = {2, 3, 4, 5, 6, 7, 0, 1, 10, 11, 12, 13, 14, 15, 8, 9};
+    return vreinterpretq_u64_u8(vqtbl1q_u8(vreinterpretq_u8_u64(x), vld1q_u8(kBytes)));
+  }
+  static Vector rotr63(Vector x) { return vsriq_n_u64(vshlq_n_u64(x, 1), x, 63); }
 
-inline uint64x2_t rotr63(uint64x2_t x) { return vsriq_n_u64(vshlq_n_u64(x, 1), x, 63); }
-
-// a + b + 2 * low(a) * low(b) in each word.
-inline uint64x2_t mix(uint64x2_t a, uint64x2_t b) {
-  const uint64x2_t product = vmull_u32(vmovn_u64(a), vmovn_u64(b));
-  return vaddq_u64(vaddq_u64(a, b), vaddq_u64(product, product));
-}
-
-// The high word of `a`, then the low word of `b`.
-inline uint64x2_t ext(uint64x2_t a, uint64x2_t b) { return vextq_u64(a, b, 1); }
-
-// Four independent sets of quarter-round inputs, held as values so that the compiler keeps
-// them in registers.
-struct Sets {
-  uint64x2_t a[4], b[4], c[4], d[4];
+  static Vector mix(Vector a, Vector b) {
+    const Vector product = vmull_u32(vmovn_u64(a), vmovn_u64(b));
+    return vaddq_u64(vaddq_u64(a, b), vaddq_u64(product, product));
+  }
+  static Vector ext(Vector a, Vector b) { return vextq_u64(a, b, 1); }
 };
 
-// The quarter-round on all four sets, step by step across the sets, so that their dependency
-// chains overlap. The folds expand in place.
-template <std::size_t... K>
-inline void quarter(Sets& s, std::index_sequence<K...>) {
-  ((s.a[K] = mix(s.a[K], s.b[K])), ...);
-  ((s.d[K] = rotr32(veorq_u64(s.d[K], s.a[K]))), ...);
-  ((s.c[K] = mix(s.c[K], s.d[K])), ...);
-  ((s.b[K] = rotr24(veorq_u64(s.b[K], s.c[K]))), ...);
-  ((s.a[K] = mix(s.a[K], s.b[K])), ...);
-  ((s.d[K] = rotr16(veorq_u64(s.d[K], s.a[K]))), ...);
-  ((s.c[K] = mix(s.c[K], s.d[K])), ...);
-  ((s.b[K] = rotr63(veorq_u64(s.b[K], s.c[K]))), ...);
+void compress(Block& next, const Block& x, const Block& y) {
+  two_words::compress_into<Neon>(next, x, y, false);
 }
-inline void quarter(Sets& s) { quarter(s, std::make_index_sequence<4>{}); }
-
-// P over two rows or two columns at once: `v[u][stride * i]` (i = 0 .. 7) are the vectors of
-// the one (u = 0) and the other (u = 1), words (0, 1), (2, 3) ... (14, 15). Each gives the sets
-// 2u (words (0, 1), (4, 5), (8, 9), (12, 13)) and 2u + 1 (words (2, 3), (6, 7), (10, 11),
-// (14, 15)); for the diagonal step b and d have their words shifted across the two sets and
-// the sets swap c.
-inline void permute_two(uint64x2_t* first, uint64x2_t* second, std::size_t stride) {
-  uint64x2_t* const v[2] = {first, second};
-  Sets s;
-  for (std::size_t u = 0; u < 2; ++u) {
-    for (std::size_t half = 0; half < 2; ++half) {
-      uint64x2_t* w = v[u] + half * stride;
-      s.a[2 * u + half] = w[0];
-      s.b[2 * u + half] = w[2 * stride];
-      s.c[2 * u + half] = w[4 * stride];
-      s.d[2 * u + half] = w[6 * stride];
-    }
-  }
-  quarter(s);
-  // Diagonals: (0, 5, 10, 15), (1, 6, 11, 12) and (2, 7, 8, 13), (3, 4, 9, 14).
-  Sets t = s;
-  for (std::size_t p = 0; p < 4; p += 2) {
-    t.b[p] = ext(s.b[p], s.b[p + 1]);      // (5, 6)
-    t.b[p + 1] = ext(s.b[p + 1], s.b[p]);  // (7, 4)
-    t.c[p] = s.c[p + 1];                   // (10, 11)
-    t.c[p + 1] = s.c[p];                   // (8, 9)
-    t.d[p] = ext(s.d[p + 1], s.d[p]);      // (15, 12)
-    t.d[p + 1] = ext(s.d[p], s.d[p + 1]);  // (13, 14)
-  }
-  quarter(t);
-  for (std::size_t p = 0; p < 4; p += 2) {
-    s.a[p] = t.a[p];
-    s.a[p + 1] = t.a[p + 1];
-    s.b[p] = ext(t.b[p + 1], t.b[p]);      // (4, 5)
-    s.b[p + 1] = ext(t.b[p], t.b[p + 1]);  // (6, 7)
-    s.c[p] = t.c[p + 1];
-    s.c[p + 1] = t.c[p];
-    s.d[p] = ext(t.d[p], t.d[p + 1]);      // (12, 13)
-    s.d[p + 1] = ext(t.d[p + 1], t.d[p]);  // (14, 15)
-  }
-  for (std::size_t u = 0; u < 2; ++u) {
-    for (std::size_t half = 0; half < 2; ++half) {
-      uint64x2_t* w = v[u] + half * stride;
-      w[0] = s.a[2 * u + half];
-      w[2 * stride] = s.b[2 * u + half];
-      w[4 * stride] = s.c[2 * u + half];
-      w[6 * stride] = s.d[2 * u + half];
-    }
-  }
+void compress_xor(Block& next, const Block& x, const Block& y) {
+  two_words::compress_into<Neon>(next, x, y, true);
 }
-
-// next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
-// decides what is kept for the final XOR), so the code is there once.
-TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next) {
-  uint64x2_t r[64];
-  uint64x2_t keep[64];
-  for (std::size_t i = 0; i < 64; ++i) {
-    r[i] = veorq_u64(vld1q_u64(x.words + 2 * i), vld1q_u64(y.words + 2 * i));
-    keep[i] = into_next ? veorq_u64(r[i], vld1q_u64(next.words + 2 * i)) : r[i];
-  }
-  // Row i is vectors 8i .. 8i + 7; column j is vector j of each row.
-  for (std::size_t row = 0; row < 8; row += 2) permute_two(r + 8 * row, r + 8 * row + 8, 1);
-  for (std::size_t column = 0; column < 8; column += 2) permute_two(r + column, r + column + 1, 8);
-  for (std::size_t i = 0; i < 64; ++i) vst1q_u64(next.words + 2 * i, veorq_u64(r[i], keep[i]));
-}
-
-void compress(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, false); }
-void compress_xor(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, true); }
 
 }  // namespace
 
