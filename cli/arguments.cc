@@ -8,10 +8,10 @@
 namespace tindlebox::cli {
 namespace {
 
-const OptionSpec* find_option(const CommandSpec& spec, std::string_view name) {
-  const auto it = std::find_if(spec.options.begin(), spec.options.end(),
+const OptionSpec* find_option(const CommandSpec& command, std::string_view name) {
+  const auto it = std::find_if(command.options.begin(), command.options.end(),
                                [&](const OptionSpec& option) { return option.name == name; });
-  return it == spec.options.end() ? nullptr : &*it;
+  return it == command.options.end() ? nullptr : &*it;
 }
 
 bool is_help(std::string_view arg) { return arg == "--help" || arg == "-h"; }
@@ -24,7 +24,7 @@ std::optional<std::string> Arguments::value(std::string_view name) const {
   return it->second;
 }
 
-Arguments parse_arguments(const CommandSpec& spec, std::span<const std::string_view> args) {
+Arguments parse_arguments(const CommandSpec& command, std::span<const std::string_view> args) {
   Arguments out;
   for (const std::string_view arg : args) {
     if (arg == "--") break;
@@ -53,7 +53,7 @@ Arguments parse_arguments(const CommandSpec& spec, std::span<const std::string_v
       inline_value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    const OptionSpec* option = find_option(spec, name);
+    const OptionSpec* option = find_option(command, name);
     if (option == nullptr) {
       if (text::is_secret_option(name)) throw UsageError(text::secret_option(name));
       throw UsageError(text::unknown_option(arg));
@@ -76,11 +76,11 @@ Arguments parse_arguments(const CommandSpec& spec, std::span<const std::string_v
     }
   }
 
-  if (out.positionals_.size() < spec.positionals.size()) {
-    throw UsageError(text::missing_positional(spec.positionals[out.positionals_.size()]));
+  if (out.positionals_.size() < command.positionals.size()) {
+    throw UsageError(text::missing_positional(command.positionals[out.positionals_.size()]));
   }
-  if (out.positionals_.size() > spec.positionals.size()) {
-    throw UsageError(text::extra_positional(out.positionals_[spec.positionals.size()]));
+  if (out.positionals_.size() > command.positionals.size()) {
+    throw UsageError(text::extra_positional(out.positionals_[command.positionals.size()]));
   }
   return out;
 }

@@ -31,7 +31,7 @@ class Arguments {
   const std::string& positional(std::size_t index) const { return positionals_.at(index); }
 
  private:
-  friend Arguments parse_arguments(const CommandSpec& spec, std::span<const std::string_view> args);
+  friend Arguments parse_arguments(const CommandSpec& command, std::span<const std::string_view> args);
   bool help_ = false;
   std::set<std::string> flags_;
   std::map<std::string, std::string> values_;
@@ -41,6 +41,6 @@ class Arguments {
 // The parsed arguments, or a UsageError naming the first problem: an unknown option, an option
 // given twice, a missing value, a value given to a flag, too few or too many positionals.
 // "--help" or "-h" anywhere (before "--") sets help() and skips every other check.
-Arguments parse_arguments(const CommandSpec& spec, std::span<const std::string_view> args);
+Arguments parse_arguments(const CommandSpec& command, std::span<const std::string_view> args);
 
 }  // namespace tindlebox::cli
