@@ -1,12 +1,16 @@
-# The libraries the core is built from, as the targets PkgConfig::SODIUM, PkgConfig::UTF8PROC, PkgConfig::QRCODEGEN and simdjson::simdjson: the names pkg-config and
-# simdjson's own package file give them, whichever way they were found here.
+# The libraries the core is built from, as the targets PkgConfig::SODIUM, PkgConfig::UTF8PROC,
+# qrcodegen::qrcodegen and simdjson::simdjson, whichever way they were found here.
 #
 # TB_STATIC_DEPS=ON (the default): every one is a static archive, so the shipped library needs
 # nothing but the C library at run time. Archives come from TB_DEPS_PREFIX/lib with headers in
 # TB_DEPS_PREFIX/include when that is set (one prefix per ABI, as for the Android NDK), from
-# pkg-config otherwise (Debian's multiarch packages, also for the cross builds). simdjson has no
-# static archive in Debian: it is compiled here from its amalgamated source in
-# TB_SIMDJSON_SOURCE_DIR (Debian's source package, unpacked by scripts/bootstrap).
+# pkg-config otherwise (Debian's multiarch packages, also for the cross builds). Two are compiled
+# here from Debian's source packages, which scripts/bootstrap unpacks: simdjson, which has no
+# static archive in Debian (TB_SIMDJSON_SOURCE_DIR), and qrcodegen without TB_DEPS_PREFIX
+# (TB_QRCODEGEN_SOURCE_DIR). Debian's libqrcodegencpp.a is a single section of code, so linking
+# anything of it keeps QrCode::encodeSegments, whose std::ostringstream brings in some 350 KiB of
+# libstdc++'s locale and iostream code; compiled with the build's -ffunction-sections, the parts
+# the core never calls are dropped.
 # TB_STATIC_DEPS=OFF links the system's shared libraries instead, as distributions prefer.
 #
 # Every archive found is recorded in the global property TB_DEP_ARCHIVES for the check that no
@@ -61,7 +65,26 @@ if(TB_TESTS OR TB_BENCH)
   pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET GLOBAL libargon2)
 endif()
 tb_dependency(UTF8PROC libutf8proc utf8proc utf8proc.h)
-tb_dependency(QRCODEGEN qrcodegencpp qrcodegencpp qrcodegen/qrcodegen.hpp)
+if(TB_STATIC_DEPS AND NOT TB_DEPS_PREFIX)
+  set(TB_QRCODEGEN_SOURCE_DIR "" CACHE PATH
+      "qrcodegen's source (Debian's source package: apt-get source qr-code-generator)")
+  if(NOT EXISTS ${TB_QRCODEGEN_SOURCE_DIR}/cpp/qrcodegen.cpp)
+    message(FATAL_ERROR "TB_QRCODEGEN_SOURCE_DIR must name qrcodegen's unpacked source "
+                        "(scripts/bootstrap --print-qrcodegen-dir prints it), or configure "
+                        "with -DTB_STATIC_DEPS=OFF")
+  endif()
+  # The header under the name the installed package gives it: <qrcodegen/qrcodegen.hpp>.
+  set(qrcodegen_include ${CMAKE_BINARY_DIR}/deps/qrcodegen/include)
+  configure_file(${TB_QRCODEGEN_SOURCE_DIR}/cpp/qrcodegen.hpp
+                 ${qrcodegen_include}/qrcodegen/qrcodegen.hpp COPYONLY)
+  add_library(tb_qrcodegen STATIC ${TB_QRCODEGEN_SOURCE_DIR}/cpp/qrcodegen.cpp)
+  target_include_directories(tb_qrcodegen SYSTEM PUBLIC ${qrcodegen_include})
+  target_compile_options(tb_qrcodegen PRIVATE -w)
+  add_library(qrcodegen::qrcodegen ALIAS tb_qrcodegen)
+else()
+  tb_dependency(QRCODEGEN qrcodegencpp qrcodegencpp qrcodegen/qrcodegen.hpp)
+  add_library(qrcodegen::qrcodegen ALIAS PkgConfig::QRCODEGEN)
+endif()
 
 if(NOT TB_STATIC_DEPS)
   find_package(simdjson REQUIRED)
