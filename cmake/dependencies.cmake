@@ -70,7 +70,7 @@ if(TB_STATIC_DEPS AND NOT TB_DEPS_PREFIX)
       "qrcodegen's source (Debian's source package: apt-get source qr-code-generator)")
   if(NOT EXISTS ${TB_QRCODEGEN_SOURCE_DIR}/cpp/qrcodegen.cpp)
     message(FATAL_ERROR "TB_QRCODEGEN_SOURCE_DIR must name qrcodegen's unpacked source "
-                        "(scripts/bootstrap --print-qrcodegen-dir prints it), or configure "
+                        "(scripts/bootstrap --print-source-dirs prints it), or configure "
                         "with -DTB_STATIC_DEPS=OFF")
   endif()
   # The header under the name the installed package gives it: <qrcodegen/qrcodegen.hpp>.
@@ -93,7 +93,7 @@ else()
       "simdjson's source (Debian's source package: apt-get source simdjson)")
   if(NOT EXISTS ${TB_SIMDJSON_SOURCE_DIR}/singleheader/simdjson.cpp)
     message(FATAL_ERROR "TB_SIMDJSON_SOURCE_DIR must name simdjson's unpacked source "
-                        "(scripts/bootstrap --print-simdjson-dir prints it), or configure "
+                        "(scripts/bootstrap --print-source-dirs prints it), or configure "
                         "with -DTB_STATIC_DEPS=OFF")
   endif()
   add_library(tb_simdjson STATIC ${TB_SIMDJSON_SOURCE_DIR}/singleheader/simdjson.cpp)
