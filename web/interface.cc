@@ -117,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_check_recovery_key(const std::uint8_t* text,
     return text_answer(0, "unvollstaendig");
   }
   const auto parsed = tindlebox::parse_recovery_key(typed);
-  return text_answer(0, parsed.ok() ? "gueltig" : "ungueltig");
+  return parsed.ok() ? text_answer(0, "gueltig") : error_answer(parsed.error());
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_unlock(const std::uint8_t* password, std::size_t password_size,

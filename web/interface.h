@@ -29,7 +29,7 @@ TbAnswer* tb_vault_id(const std::uint8_t* file, std::size_t file_size);
 TbAnswer* tb_security_info(const std::uint8_t* file, std::size_t file_size);
 // How far a recovery key text as typed so far is: "unvollstaendig" while more characters of
 // the alphabet can still complete it, "gueltig" when it parses with its check group right,
-// "ungueltig" otherwise. The text is wiped by the caller.
+// the parser's error (InvalidRecoveryKey) otherwise. The text is wiped by the caller.
 TbAnswer* tb_check_recovery_key(const std::uint8_t* text, std::size_t text_size);
 // Unlocks or reopens (device key) and answers with the summary document.
 TbAnswer* tb_unlock(const std::uint8_t* password, std::size_t password_size,
