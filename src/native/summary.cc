@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "text/hex.h"
+#include "bytes/hex.h"
 #include "text/json_writer.h"
 #include "vault/records_json.h"
 
@@ -15,7 +15,7 @@ constexpr std::size_t kInitialCapacity = 128;
 }  // namespace
 
 Result<std::string> write_summary(const OpenVault& open_vault) {
-  const VaultData& vault = open_vault.vault;
+  const VaultData& vault = open_vault.records;
   try {
     std::string out;
     out.reserve(kInitialCapacity);

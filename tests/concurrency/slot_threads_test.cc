@@ -23,7 +23,7 @@ constexpr int kVaults = 4;
 // any mix of two vaults, or of a vault and an empty record, shows in the summary or in the key.
 OpenVault vault_number(int k) {
   OpenVault open_vault;
-  open_vault.vault = VaultData{1, static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(k), {}};
+  open_vault.records = VaultData{1, static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(k), {}};
   for (int i = 0; i < k; ++i) {
     Entry entry;
     entry.id = std::string(32, static_cast<char>('a' + k));
@@ -32,7 +32,7 @@ OpenVault vault_number(int k) {
     entry.chain_id = "chain";
     entry.word_count = 12;
     entry.language = "English";
-    open_vault.vault.entries.push_back(entry);
+    open_vault.records.entries.push_back(entry);
   }
   for (std::size_t i = 0; i < 32; ++i) open_vault.dek[i] = static_cast<std::uint8_t>(k + 1);
   return open_vault;

@@ -198,8 +198,8 @@ TEST_F(MethodsTest, EntriesThroughTheSlot) {
   std::string entry_id;
   {
     SlotGuard guard = lock_slot();
-    ASSERT_EQ(guard.open_vault()->vault.entries.size(), 1u);
-    entry_id = guard.open_vault()->vault.entries[0].id;
+    ASSERT_EQ(guard.open_vault()->records.entries.size(), 1u);
+    entry_id = guard.open_vault()->records.entries[0].id;
   }
   Result<SecretBytes> first = methods::reveal_word(entry_id, 0);
   ASSERT_TRUE(first.ok()) << error_message(first.error());

@@ -28,7 +28,7 @@ Entry entry(std::string id, std::string name, std::string chain_id, std::uint8_t
 
 OpenVault open_vault_of(VaultData vault) {
   OpenVault open_vault;
-  open_vault.vault = std::move(vault);
+  open_vault.records = std::move(vault);
   for (std::size_t i = 0; i < 32; ++i) open_vault.dek[i] = 0xD0;
   open_vault.header.vault_id.fill(0xAB);
   return open_vault;

@@ -75,7 +75,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     EXPECT_NE(file, nullptr);
     if (file != nullptr) last_file_ = jvm.array_value(file);
     SlotGuard guard = lock_slot();
-    return guard.open_vault()->vault.entries.back().id;
+    return guard.open_vault()->records.entries.back().id;
   }
   jbyteArray java_add(const std::u16string& name) {
     jvm.env()->ExceptionClear();
@@ -115,7 +115,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     EXPECT_TRUE(opened.ok());
     std::vector<std::string> names;
     if (opened.ok()) {
-      for (const Entry& entry : opened.value().vault.entries) names.push_back(entry.name);
+      for (const Entry& entry : opened.value().records.entries) names.push_back(entry.name);
     }
     return names;
   }
