@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "native/summary.h"
@@ -40,7 +41,9 @@ OpenVault vault_number(int k) {
 
 TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
   std::set<std::string> whole_summaries;
-  for (int k = 1; k <= kVaults; ++k) whole_summaries.insert(write_summary(vault_number(k)).value());
+  for (int k = 1; k <= kVaults; ++k) {
+    whole_summaries.insert(result_text(summarize(vault_number(k))).value());
+  }
 
   methods::lock();
   std::atomic<bool> done{false};
@@ -51,7 +54,7 @@ TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
     readers.emplace_back([&, r] {
       while (!done.load()) {
         if (r % 2 == 0) {
-          Result<std::string> text = methods::summary();
+          Result<std::string> text = result_text(methods::summary());
           if (text.ok()) {
             if (whole_summaries.count(text.value()) == 0) ++torn;
           } else {
@@ -90,11 +93,11 @@ TEST(SlotThreads, ConcurrentInstallsLeaveExactlyOneOfThem) {
     });
   }
   for (std::thread& t : writers) t.join();
-  Result<std::string> text = methods::summary();
+  Result<std::string> text = result_text(methods::summary());
   ASSERT_TRUE(text.ok());
   bool matches_one = false;
   for (int k = 1; k <= kVaults; ++k) {
-    matches_one = matches_one || text.value() == write_summary(vault_number(k)).value();
+    matches_one = matches_one || text.value() == result_text(summarize(vault_number(k))).value();
   }
   EXPECT_TRUE(matches_one) << text.value();
   methods::lock();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "native/summary.h"
@@ -68,8 +69,8 @@ class RandomFailureTest : public ::testing::Test {
         std::equal(installed_key.value().begin(), installed_key.value().end(), dek_.data()));
     const Result<OpenVault> reopened = open_with_dek(installed_key.value(), last_file_);
     ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
-    const Result<std::string> current = methods::summary();
-    const Result<std::string> of_file = write_summary(reopened.value());
+    const Result<std::string> current = result_text(methods::summary());
+    const Result<std::string> of_file = result_text(summarize(reopened.value()));
     ASSERT_TRUE(current.ok() && of_file.ok());
     EXPECT_EQ(current.value(), of_file.value());
     SlotGuard guard = lock_slot();

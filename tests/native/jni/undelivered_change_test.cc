@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_jni.h"
+#include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "native/summary.h"
@@ -98,7 +99,7 @@ class UndeliveredChangeTest : public ::testing::Test {
   }
 
   static std::string current_summary() {
-    Result<std::string> summary = methods::summary();
+    Result<std::string> summary = result_text(methods::summary());
     EXPECT_TRUE(summary.ok());
     return summary.ok() ? summary.value() : std::string();
   }
@@ -106,7 +107,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     Result<OpenVault> opened = open_with_dek(dek_.span(), file);
     EXPECT_TRUE(opened.ok());
     if (!opened.ok()) return {};
-    Result<std::string> summary = write_summary(opened.value());
+    Result<std::string> summary = result_text(summarize(opened.value()));
     return summary.ok() ? summary.value() : std::string();
   }
   // Names of the entries in `file`, in order.
