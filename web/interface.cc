@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/core_error.h"
+#include "native/documents.h"
 #include "native/methods.h"
 #include "platform/wipe.h"
 #include "recovery/recovery_key.h"
@@ -38,11 +39,18 @@ TbAnswer* error_answer(const CoreError& error) {
   return text_answer(1, tindlebox::error_message(error));
 }
 
+// The bytes of a SecretBytes result.
 template <class T>
 TbAnswer* from(const Result<T>& result) {
   if (!result.ok()) return error_answer(result.error());
   const auto& value = result.value();
   return answer(0, {reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
+}
+
+// A typed result as the text the Java side gets for it (its JSON document or the vault id).
+template <class T>
+TbAnswer* document(const Result<T>& result) {
+  return from(tindlebox::result_text(result));
 }
 
 std::span<const std::uint8_t> bytes_of(const std::uint8_t* data, std::size_t size) {
@@ -80,11 +88,11 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_core_version() {
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_vault_id(const std::uint8_t* file, std::size_t file_size) {
-  return from(tindlebox::methods::vault_id(bytes_of(file, file_size)));
+  return document(tindlebox::methods::vault_id(bytes_of(file, file_size)));
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_security_info(const std::uint8_t* file, std::size_t file_size) {
-  return from(tindlebox::methods::security_info(bytes_of(file, file_size)));
+  return document(tindlebox::methods::security_info(bytes_of(file, file_size)));
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_check_recovery_key(const std::uint8_t* text,
@@ -123,7 +131,7 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_check_recovery_key(const std::uint8_t* text,
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_unlock(const std::uint8_t* password, std::size_t password_size,
                                          const std::uint8_t* key_text, std::size_t key_text_size,
                                          const std::uint8_t* file, std::size_t file_size) {
-  return from(tindlebox::methods::unlock_vault(bytes_of(password, password_size),
+  return document(tindlebox::methods::unlock_vault(bytes_of(password, password_size),
                                                text_of(key_text, key_text_size),
                                                bytes_of(file, file_size)));
 }
@@ -132,10 +140,10 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_open_with_device_key(const std::uint8_t* dek,
                                                        std::size_t dek_size,
                                                        const std::uint8_t* file,
                                                        std::size_t file_size) {
-  return from(tindlebox::methods::open_with_dek(bytes_of(dek, dek_size), bytes_of(file, file_size)));
+  return document(tindlebox::methods::open_with_dek(bytes_of(dek, dek_size), bytes_of(file, file_size)));
 }
 
-EMSCRIPTEN_KEEPALIVE TbAnswer* tb_summary() { return from(tindlebox::methods::summary()); }
+EMSCRIPTEN_KEEPALIVE TbAnswer* tb_summary() { return document(tindlebox::methods::summary()); }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_reveal_word(const std::uint8_t* entry_id,
                                               std::size_t entry_id_size, std::int32_t position) {
@@ -144,7 +152,7 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_reveal_word(const std::uint8_t* entry_id,
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_validate_mnemonic(const std::uint8_t* phrase,
                                                     std::size_t phrase_size) {
-  return from(tindlebox::methods::validate_mnemonic(bytes_of(phrase, phrase_size)));
+  return document(tindlebox::methods::validate_mnemonic(bytes_of(phrase, phrase_size)));
 }
 
 EMSCRIPTEN_KEEPALIVE void tb_lock() { tindlebox::methods::lock(); }
