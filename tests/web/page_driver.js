@@ -25,7 +25,8 @@ function makeVaults(cli, entriesByVault) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tb-web-"));
   const passwordFile = path.join(dir, "password.txt");
   fs.writeFileSync(passwordFile, kPassword + "\n");
-  const key = execFileSync(cli, ["key", "new", "--no-qr"], { encoding: "utf8" }).split("\n")[0];
+  const key = execFileSync(cli, ["key", "new", "--no-qr"], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] })
+    .split("\n")[0];
   const keyFile = path.join(dir, "key.txt");
   fs.writeFileSync(keyFile, key + "\n");
   const secrets = ["--password-file", passwordFile, "--recovery-key-file", keyFile];
