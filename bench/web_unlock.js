@@ -22,6 +22,9 @@ async function pageUnlocks(file, password, key) {
   try {
     const { page, requests } = await driver.openPage(browser, options.page);
     const bytes = Array.from(fs.readFileSync(file));
+    // As a user's first unlock: after the worker has readied itself, which it does at once
+    // while the file is chosen and the secrets are typed.
+    await page.waitForFunction(() => window.tbPrepared === true, { timeout: 60000 });
     const times = await page.evaluate(async (fileBytes, pw, k, n) => {
       const encoder = new TextEncoder();
       const out = [];

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/core_error.h"
+#include "crypto/kdf.h"
 #include "native/documents.h"
 #include "native/methods.h"
 #include "platform/wipe.h"
@@ -81,6 +82,14 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* tb_alloc(std::size_t size) {
 EMSCRIPTEN_KEEPALIVE void tb_free(std::uint8_t* data, std::size_t size) {
   tindlebox::secure_wipe(data, size);
   std::free(data);
+}
+
+EMSCRIPTEN_KEEPALIVE void tb_prepare() {
+  // The creation cost's memory and lanes, one pass; nothing secret goes in or comes out.
+  std::uint8_t tag[32];
+  const std::uint8_t salt[16] = {};
+  static_cast<void>(tindlebox::argon2id(tag, {}, salt, {128 * 1024, 1, 2}));
+  tindlebox::secure_wipe(tag, sizeof tag);
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_core_version() {

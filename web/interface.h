@@ -24,6 +24,10 @@ std::uint8_t* tb_alloc(std::size_t size);
 void tb_free(std::uint8_t* data, std::size_t size);
 
 TbAnswer* tb_core_version();
+// Readies the module for the first unlock while the user still reads and types: one Argon2id
+// pass over the creation cost's memory with a fixed input, so the memory is grown and the
+// engine has compiled G with its optimising tier before the real one runs.
+void tb_prepare();
 // The vault identifier text and the security document of a vault file (no secret needed).
 TbAnswer* tb_vault_id(const std::uint8_t* file, std::size_t file_size);
 TbAnswer* tb_security_info(const std::uint8_t* file, std::size_t file_size);

@@ -49,6 +49,10 @@ function startWorker() {
         resolve();
         return;
       }
+      if (reply.op === "prepared") {
+        window.tbPrepared = true;  // for the benchmark: the first unlock as a user sees it
+        return;
+      }
       const done = pending.get(reply.id);
       pending.delete(reply.id);
       if (done) done(reply);

@@ -11,6 +11,11 @@ Module["onRuntimeInitialized"] = function () {
   postMessage({ op: "ready" });
   for (const message of tbWaiting) tbHandle(message);
   tbWaiting = [];
+  // After what is already waiting, before what comes next: the page stays usable meanwhile.
+  setTimeout(() => {
+    Module["_tb_prepare"]();
+    postMessage({ op: "prepared" });
+  }, 0);
 };
 
 // Copies `bytes` into the module and zeroes the array it came in.
