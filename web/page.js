@@ -182,7 +182,7 @@ async function unlock(event) {
   const file = fileBytes.slice();
   const reply = await withProgress({ op: "unlock", password, key, file },
     [password.buffer, key.buffer, file.buffer]);
-  opened(reply, Date.now());
+  opened(reply);
 }
 
 async function openWithDeviceKey() {
@@ -333,7 +333,7 @@ function restart() {
 function setUp() {
   if (!browserCanRun()) {
     showError("Dieser Browser kann die Seite nicht ausführen: Sie braucht WebAssembly mit SIMD " +
-      "und Web Worker (Chrome und Edge ab Version 91, Firefox ab 89, Safari ab 16.4).");
+      "und Web Worker (Chrome und Edge ab Version 97, Firefox ab 102, Safari ab 16.4).");
     show();
     $("validate").hidden = true;
     return;

@@ -242,6 +242,19 @@ describe("failures show the library's German messages", () => {
   });
 });
 
+describe("a browser without WebAssembly SIMD128", () => {
+  test("is told so in German, and the page asks for no file", async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      WebAssembly.validate = () => false;
+    });
+    await page.goto("file://" + options.page);
+    assert.match(await driver.text(page, "#error"), /^Dieser Browser kann die Seite nicht ausführen: Sie braucht WebAssembly mit SIMD/);
+    assert.equal(await page.$(driver.visible("choose")), null);
+    await page.close();
+  });
+});
+
 describe("an empty vault", () => {
   test("unlocks and says it has no entries", async () => {
     const opened = await freshPage();
