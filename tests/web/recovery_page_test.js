@@ -231,6 +231,25 @@ describe("failures show the library's German messages", () => {
     assert.equal(unlocked.result, "Vault-Datei ist beschädigt oder manipuliert");
   });
 
+  test("a device key of the wrong length, and one that is not the vault's", async () => {
+    await page.evaluate(() => { document.getElementById("error").hidden = true; });
+    assert.equal(await driver.chooseFile(page, made.files.several), "confirm");
+    await page.click("#confirm-yes");
+    await page.click("#device-key-box summary");
+    for (const [bytes, message] of [
+      [31, "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"],
+      [32, "Vault-Datei ist beschädigt oder manipuliert"],
+    ]) {
+      await page.evaluate(() => { document.getElementById("error").hidden = true; });
+      const keyFile = path.join(made.dir, `device-${bytes}.key`);
+      fs.writeFileSync(keyFile, Buffer.alloc(bytes, 0x5a));
+      await (await page.$("#device-key")).uploadFile(keyFile);
+      await page.waitForSelector(driver.visible("error"), { timeout: 60000 });
+      assert.equal(await driver.text(page, "#error"), message);
+      assert.ok(await page.$(driver.visible("unlock")));
+    }
+  });
+
   test("a file that is no vault, and one larger than any vault, refused from its size", async () => {
     assert.equal(await driver.chooseFile(page, made.junk), "Ungültiges Vault-Format");
     await page.evaluate(() => { document.getElementById("error").hidden = true; });
