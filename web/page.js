@@ -13,6 +13,15 @@ const kMaxFileBytes = 67109072;
 const kInvalidFormat = "Ungültiges Vault-Format";
 const kInternal = "Interner Fehler";
 
+// The German names of the library's word lists, as the command line shows them.
+const kLanguageNames = {
+  English: "Englisch", SimplifiedChinese: "Chinesisch (vereinfacht)",
+  TraditionalChinese: "Chinesisch (traditionell)", Czech: "Tschechisch", French: "Französisch",
+  Italian: "Italienisch", Japanese: "Japanisch", Korean: "Koreanisch", Portuguese: "Portugiesisch",
+  Spanish: "Spanisch",
+};
+const languageName = (language) => kLanguageNames[language] || language;
+
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -213,7 +222,7 @@ function opened(reply) {
   rows.replaceChildren();
   for (const entry of entries) {
     const row = document.createElement("tr");
-    for (const value of [entry.name, entry.chain_id, String(entry.word_count), entry.language,
+    for (const value of [entry.name, entry.chain_id, String(entry.word_count), languageName(entry.language),
       formatDate(entry.created_at), formatDate(entry.last_verified_at)]) {
       const cell = document.createElement("td");
       cell.textContent = value;
@@ -298,7 +307,7 @@ async function validatePhrase(event) {
   }
   const document_ = JSON.parse(reply.text);
   result.textContent = document_.valid
-    ? `${document_.message} (${document_.language}, ${document_.word_count} Wörter)`
+    ? `${document_.message} (${languageName(document_.language)}, ${document_.word_count} Wörter)`
     : document_.message;
 }
 

@@ -118,10 +118,10 @@ describe("a vault with several entries", () => {
     assert.deepEqual(unlocked.fieldsAfterSubmit, ["", ""]);
     const rows = await driver.entryRows(page);
     assert.deepEqual(rows.map((r) => r.slice(0, 4)), [
-      ["Ledger alt", "bitcoin", "12", "English"],
-      ["Reserve", "ethereum", "12", "Japanese"],
-      ["Kalt – 24 Wörter", "bitcoin", "24", "English"],
-      ["Cuenta \"ES\"", "solana", "12", "Spanish"],
+      ["Ledger alt", "bitcoin", "12", "Englisch"],
+      ["Reserve", "ethereum", "12", "Japanisch"],
+      ["Kalt – 24 Wörter", "bitcoin", "24", "Englisch"],
+      ["Cuenta \"ES\"", "solana", "12", "Spanisch"],
     ]);
     for (const row of rows) {
       assert.match(row[4], /^\d{2}\.\d{2}\.\d{4}, \d{2}:\d{2}$/);
@@ -160,7 +160,7 @@ describe("a vault with several entries", () => {
 
   test("validates phrases with the library's verdict", async () => {
     for (const [typed, result] of [
-      [entries[0].phrase, "BIP39-Wortliste und Prüfsumme sind gültig (English, 12 Wörter)"],
+      [entries[0].phrase, "BIP39-Wortliste und Prüfsumme sind gültig (Englisch, 12 Wörter)"],
       [entries[0].phrase + " abandon", "BIP39-Phrase ist ungültig: BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter"],
     ]) {
       await page.type("#phrase", typed);
