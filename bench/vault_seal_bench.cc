@@ -86,12 +86,8 @@ constexpr std::size_t kNonceBytes = 24;
 // A vault whose JSON fills about 90% of `bucket` with entries of about 700 bytes (at most the
 // 100000 entries a payload may hold, so the largest vault still opens).
 OpenVault vault_for_bucket(std::size_t bucket) {
-  OpenVault v = tindlebox::testing::make_open_vault(tindlebox::testing::empty_vault_data());
-  const std::size_t count = bucket * 9 / 10 / 700;
-  v.vault.entries.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    v.vault.entries.push_back(tindlebox::testing::make_test_entry(i, 330));
-  }
+  OpenVault v = tindlebox::testing::make_open_vault(tindlebox::testing::vault_data_filling(bucket));
+  const std::size_t count = v.vault.entries.size();
   const std::size_t json = tindlebox::vault_json_size(v.vault);
   if (json + 8 > bucket || (bucket > kPaddingBuckets[0] && json + 8 <= bucket / 4) ||
       count > tindlebox::kMaxEntries) {
