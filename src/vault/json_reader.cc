@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <simdjson.h>
+
 #include "text/utf8.h"
+#include "vault/json_parser.h"
 
 namespace tindlebox {
 namespace {
@@ -42,8 +45,8 @@ constexpr std::string_view kOverflowDigits =
     "60839012620929024434591094917542843553855698393722766810216962649036862817919405600924"
     "41795440716155680476931002597166018221";
 
-// Whether the correctly rounded double of digits * 10^exponent (digits without leading zeros,
-// read as 0.d1d2d3...) is infinite, i.e. the magnitude is at least the overflow bound.
+// Whether the correctly rounded double of 0.d1d2d3... * 10^exponent (digits without leading
+// zeros) is infinite, i.e. the magnitude is at least the overflow bound.
 bool rounds_to_infinity(std::string_view digits, std::int64_t exponent) {
   constexpr std::int64_t kOverflowExponent = 309;  // 0.17976...e309
   if (exponent != kOverflowExponent) return exponent > kOverflowExponent;
@@ -63,6 +66,16 @@ template <class Out>
 void append_bytes(Out& out, const std::uint8_t* data, std::size_t n) {
   const auto* chars = reinterpret_cast<const char*>(data);
   out.insert(out.end(), chars, chars + n);
+}
+
+// simdjson's verdict on one number text, parsed alone from a wiped, padded copy.
+bool simdjson_accepts_number(std::string_view number) {
+  SecretBytes padded(number.size() + simdjson::SIMDJSON_PADDING);
+  std::copy(number.begin(), number.end(), padded.begin());
+  choose_json_implementation();
+  simdjson::dom::parser parser;
+  simdjson::dom::element value;
+  return parser.parse(padded.data(), number.size(), false).get(value) == simdjson::SUCCESS;
 }
 
 }  // namespace
@@ -282,6 +295,11 @@ JsonReader::Number JsonReader::read_number(std::uint64_t& value) {
   }
   if (i != text.size()) return Number::kInvalid;
 
+  if (is_float && int_digits + frac_digits + (frac_digits != 0 ? 1 : 0) > 19) {
+    // More digits than simdjson reads exactly on its fast path: its slower path decides, in a
+    // way of its own at the extremes, so it is asked itself (rare: writers use few digits).
+    return simdjson_accepts_number(text) ? Number::kFloat : Number::kInvalid;
+  }
   if (is_float) {
     // The significant digits, leading zeros dropped, read as 0.ddd * 10^scale.
     std::string_view digits_int = text.substr(int_start, int_digits);
@@ -297,15 +315,11 @@ JsonReader::Number JsonReader::read_number(std::uint64_t& value) {
       scale -= static_cast<std::int64_t>(frac_zeros);
       if (digits_frac.empty()) return Number::kFloat;  // zero
     }
-    // Long digit strings only matter at the overflow boundary: compare enough of them.
-    std::string significant(digits_int);
-    significant.append(digits_frac.substr(0, std::min<std::size_t>(digits_frac.size(), 400)));
-    if (digits_frac.size() > 400 &&
-        digits_frac.substr(400).find_first_not_of('0') != std::string_view::npos) {
-      significant.push_back('1');
-    }
-    const bool infinite = rounds_to_infinity(significant, scale);
-    secure_wipe(significant.data(), significant.size());
+    char significant[20];  // at most 19 digits get here
+    const std::size_t count = digits_int.size() + digits_frac.size();
+    digits_int.copy(significant, digits_int.size());
+    digits_frac.copy(significant + digits_int.size(), digits_frac.size());
+    const bool infinite = rounds_to_infinity(std::string_view(significant, count), scale);
     return infinite ? Number::kInvalid : Number::kFloat;
   }
 

@@ -1,8 +1,9 @@
 // A pull reader for JSON text (RFC 8259) that arrives in consecutive pieces, so a payload can
 // be decrypted and read one window at a time and its records built as the text goes by, with
 // no document tree. It accepts exactly what simdjson's DOM parser accepts: valid UTF-8,
-// integers that fit 64 bits, numbers that stay finite, at most 1023 levels of non-empty
-// containers. Every reading call returns false on text it cannot accept; the caller then
+// integers that fit 64 bits, numbers that stay finite (one with more than 19 digits is handed
+// to simdjson itself, whose slower path has its own verdict at the extremes), at most 1023
+// levels of non-empty containers. Every reading call returns false on text it cannot accept; the caller then
 // drops whatever it built.
 #pragma once
 
