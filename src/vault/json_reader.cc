@@ -68,14 +68,17 @@ void append_bytes(Out& out, const std::uint8_t* data, std::size_t n) {
   out.insert(out.end(), chars, chars + n);
 }
 
-// simdjson's verdict on one number text, parsed alone from a wiped, padded copy.
+// simdjson's verdict on one number text, parsed from a wiped, padded copy as the one element
+// of an array: as the whole document simdjson would copy it once more, unwiped.
 bool simdjson_accepts_number(std::string_view number) {
-  SecretBytes padded(number.size() + simdjson::SIMDJSON_PADDING);
-  std::copy(number.begin(), number.end(), padded.begin());
+  SecretBytes padded(number.size() + 2 + simdjson::SIMDJSON_PADDING);
+  padded[0] = '[';
+  std::copy(number.begin(), number.end(), padded.begin() + 1);
+  padded[number.size() + 1] = ']';
   choose_json_implementation();
   simdjson::dom::parser parser;
   simdjson::dom::element value;
-  return parser.parse(padded.data(), number.size(), false).get(value) == simdjson::SUCCESS;
+  return parser.parse(padded.data(), number.size() + 2, false).get(value) == simdjson::SUCCESS;
 }
 
 }  // namespace
