@@ -87,8 +87,8 @@ constexpr std::size_t kNonceBytes = 24;
 // 100000 entries a payload may hold, so the largest vault still opens).
 OpenVault vault_for_bucket(std::size_t bucket) {
   OpenVault v = tindlebox::testing::make_open_vault(tindlebox::testing::vault_data_filling(bucket));
-  const std::size_t count = v.vault.entries.size();
-  const std::size_t json = tindlebox::vault_json_size(v.vault);
+  const std::size_t count = v.records.entries.size();
+  const std::size_t json = tindlebox::vault_json_size(v.records);
   if (json + 8 > bucket || (bucket > kPaddingBuckets[0] && json + 8 <= bucket / 4) ||
       count > tindlebox::kMaxEntries) {
     std::fprintf(stderr, "vault of %zu entries (%zu JSON bytes) misses the bucket %zu\n", count,
@@ -131,7 +131,7 @@ void BM_SealVault(benchmark::State& state) {
 // a fresh buffer of the file's size.
 void BM_BareSeal(benchmark::State& state) {
   const auto bucket = static_cast<std::size_t>(state.range(0));
-  const std::size_t padding = bucket - 8 - tindlebox::vault_json_size(cached_vault(bucket).vault);
+  const std::size_t padding = bucket - 8 - tindlebox::vault_json_size(cached_vault(bucket).records);
   std::uint8_t key[32];
   std::uint8_t nonce[kNonceBytes];
   std::uint8_t ad[160] = {};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "native/documents.h"
+#include "native/documents.h"
 #include "native/methods.h"
 #include "platform/secret.h"
 #include "support/test_data.h"
@@ -156,9 +157,11 @@ using Cap = void (*)(std::uint64_t headroom_mib);
   if (file.size() != kBucket + 208) child_fails(2, "the vault misses the 64 MiB bucket");
   malloc_trim(0);  // what the records took goes back, not to the headroom
   cap(192);
-  const Result<std::string> opened = methods::open_with_dek(dek.span(), file);
+  const Result<VaultSummary> opened = methods::open_with_dek(dek.span(), file);
   if (!opened.ok()) child_fails(3, "failed with: " + error_message(opened.error()));
   if (!methods::is_unlocked()) child_fails(4, "not installed");
+  // The summary text the Java side receives, made as the native method makes it.
+  if (!result_text(opened.value()).ok()) child_fails(5, "no summary text");
   std::_Exit(0);
 }
 
