@@ -99,7 +99,7 @@ bool JsonReader::fill() {
 
 int JsonReader::next_byte() { return fill() ? *pos_++ : -1; }
 
-int JsonReader::peek() {
+int JsonReader::peek_slowly() {
   for (;;) {
     while (pos_ != end_ && is_white_space(*pos_)) ++pos_;
     if (pos_ != end_) return *pos_;
@@ -257,8 +257,21 @@ bool JsonReader::read_literal(std::string_view word) {
 // must fit int64 when negative and uint64 otherwise; a number with fraction or exponent must
 // not round to infinity.
 JsonReader::Number JsonReader::read_number(std::uint64_t& value) {
-  scratch_.clear();
   if (peek() < 0) return Number::kInvalid;
+  // The common case, a plain unsigned integer of at most 19 digits that ends inside this piece,
+  // is read in place.
+  {
+    const std::uint8_t* p = pos_;
+    std::uint64_t number = 0;
+    while (p != end_ && p - pos_ < 19 && *p >= '0' && *p <= '9') number = number * 10 + (*p++ - '0');
+    const std::ptrdiff_t digits = p - pos_;
+    if (digits > 0 && p != end_ && !is_number_byte(*p) && (digits == 1 || *pos_ != '0')) {
+      pos_ = p;
+      value = number;
+      return Number::kUnsigned;
+    }
+  }
+  scratch_.clear();
   for (;;) {
     while (pos_ != end_ && is_number_byte(*pos_)) scratch_.push_back(static_cast<char>(*pos_++));
     if (pos_ != end_ || !fill()) break;

@@ -52,7 +52,10 @@ class JsonReader {
   JsonReader& operator=(const JsonReader&) = delete;
 
   // The next byte after white space, without taking it; -1 at the end of the text.
-  int peek();
+  int peek() {
+    if (pos_ != end_ && *pos_ > ' ') return *pos_;
+    return peek_slowly();
+  }
   // True when nothing but white space is left.
   bool at_end() { return peek() < 0; }
 
@@ -76,6 +79,7 @@ class JsonReader {
 
  private:
   bool fill();
+  int peek_slowly();
   int next_byte();
   bool expect(char c);
   template <class Out>

@@ -116,10 +116,14 @@ bool read_record(JsonReader& in, int level, const std::array<std::string_view, N
   if (in.peek() == '{') {
     if (!in.open('{', level, empty)) return false;
     std::array<bool, N> seen{};
+    std::size_t expected = 0;  // writers keep the declaration order: try the next member first
     for (more = !empty; more;) {
       std::string_view key;
       if (!in.read_key(key) || !in.colon()) return false;
-      const auto name = std::find(members.begin(), members.end(), key);
+      const auto name = expected < N && members[expected] == key
+                            ? members.begin() + static_cast<std::ptrdiff_t>(expected)
+                            : std::find(members.begin(), members.end(), key);
+      expected = static_cast<std::size_t>(name - members.begin()) + 1;
       if (name == members.end()) {
         if (!in.skip_value(level + 1)) return false;
       } else {
