@@ -161,6 +161,11 @@ function(tb_add_utf8proc src)
   # A static build: no visibility("default") on its functions.
   target_compile_definitions(tb_utf8proc PUBLIC UTF8PROC_STATIC)
   target_compile_options(tb_utf8proc PRIVATE -w)
+  # utf8proc_decompose_custom measures first with a null buffer and forms buffer + 0 then, which
+  # UBSan's pointer-overflow check reports (harmless, and not ours to change).
+  if(TB_SANITIZE)
+    target_compile_options(tb_utf8proc PRIVATE -fno-sanitize=pointer-overflow)
+  endif()
   set_property(GLOBAL APPEND PROPERTY TB_DEP_ARCHIVES $<TARGET_FILE:tb_utf8proc>)
   add_library(utf8proc::utf8proc ALIAS tb_utf8proc)
 endfunction()
