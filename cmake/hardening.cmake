@@ -3,13 +3,25 @@
 # and object so the linker can drop what nothing uses, and ELF files whose LOAD segments are
 # aligned to 16 KiB (devices with 16 KiB pages load them), with full RELRO, immediate binding,
 # no executable stack and no text relocations.
+include(CheckCCompilerFlag)
 include(CheckCXXCompilerFlag)
 
+# tb_optional_compile_option(FLAG): FLAG for C and C++ if both compilers take it under -Werror.
+# Without -Werror a flag the target ignores passes the probe (Clang only warns "argument unused
+# during compilation", as for -fstack-clash-protection on ARM), and then fails every compile of
+# a -Werror build.
+function(tb_optional_compile_option flag)
+  string(MAKE_C_IDENTIFIER "TB_HAVE${flag}" var)
+  set(CMAKE_REQUIRED_FLAGS -Werror)
+  check_c_compiler_flag(${flag} ${var}_C)
+  check_cxx_compiler_flag(${flag} ${var}_CXX)
+  if(${var}_C AND ${var}_CXX)
+    add_compile_options(${flag})
+  endif()
+endfunction()
+
 add_compile_options(-fstack-protector-strong -ffunction-sections -fdata-sections)
-check_cxx_compiler_flag(-fstack-clash-protection TB_HAVE_STACK_CLASH_PROTECTION)
-if(TB_HAVE_STACK_CLASH_PROTECTION)
-  add_compile_options(-fstack-clash-protection)
-endif()
+tb_optional_compile_option(-fstack-clash-protection)
 # _FORTIFY_SOURCE needs the optimiser; a sanitizer brings its own checks of the same calls.
 if(NOT TB_SANITIZE AND NOT TB_TSAN)
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>

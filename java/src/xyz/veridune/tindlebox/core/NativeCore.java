@@ -14,6 +14,45 @@ package xyz.veridune.tindlebox.core;
  * method with an object result may also fail with "Interner Fehler" when the runtime cannot make
  * the result. The library overwrites its own copies of passwords, keys and phrases before it
  * releases them; the arrays passed in stay unchanged and are the caller's to clear.
+ *
+ * <p><b>Telling failures apart.</b> The message is the only thing that tells one failure from
+ * another: every failure is an {@code IllegalStateException}, its message one of the library's
+ * German texts, byte for byte. {@link CoreErrorKind#of} maps a message to its kind (and {@link
+ * CoreErrorKind#detailOf} gives the detail after "Eingabe ist ungültig: " or "BIP39-Phrase ist
+ * ungültig: "); show the message as it is or map the kind to the app's own texts.
+ *
+ * <p><b>Which calls wait for each other.</b> The unlocked vault sits behind one lock. {@link
+ * #nativeAddEntry} and {@link #nativeDeleteEntry} hold it while they re-seal the whole vault,
+ * which takes up to about a quarter of a second for the largest vault (64 MiB), longer on a slow
+ * phone; every other call on the unlocked vault ({@link #nativeSummary}, {@link
+ * #nativeRevealWord}, {@link #nativeExportDek}, {@link #nativeIsUnlocked}, {@link #nativeLock}
+ * and the last step of creating, unlocking or opening, which installs the vault) waits until the
+ * re-seal is done. So call add and delete off the main thread too, not only create and unlock.
+ * Creating and unlocking run Argon2id without the lock, so they block only their own thread.
+ * {@link #nativeGenerateRecoveryKey}, {@link #nativeValidateMnemonic}, {@link #nativeQrMatrix},
+ * {@link #nativeVaultId}, {@link #nativeSecurityInfo} and {@link #nativeCoreVersion} never wait.
+ *
+ * <p><b>Native memory.</b> Besides the Java arrays, a call takes native memory outside the Java
+ * heap for as long as it runs: {@link #nativeCreateVault} 128 MiB for Argon2id at the creation
+ * cost; {@link #nativeUnlockVault} what the file's header asks for, up to 1 GiB (a header asking
+ * for more is refused); the calls that read or write a vault file ({@link #nativeUnlockVault},
+ * {@link #nativeOpenWithDek}, {@link #nativeAddEntry}, {@link #nativeDeleteEntry}) about the size
+ * of the file, which is one of six sizes from 64 KiB to 64 MiB; the others a few KiB. When the
+ * memory cannot be had the call fails and leaves the unlocked vault as it was; for Argon2id with
+ * "Kryptografischer Vorgang ist fehlgeschlagen".
+ *
+ * <p><b>Names.</b> The library finds these methods by their JNI names, made of the package, the
+ * class and the method name: none of them may change, and a shrinker must keep them (the AAR's
+ * {@code proguard.txt} holds the rule: {@code -keep class xyz.veridune.tindlebox.core.NativeCore
+ * { native <methods>; }}).
+ *
+ * <p><b>Loading.</b> The class loads {@code libtindlebox_core.so} when it is first used. If the
+ * library cannot be loaded (no library for the device's ABI in the app, a device below API level
+ * 24), that first use throws {@link UnsatisfiedLinkError} from the class's initialisation, and
+ * every later use {@link NoClassDefFoundError}; both are {@link Error}s, not {@code
+ * IllegalStateException}. An app that wants to carry on without the vault catches the first one
+ * where it first touches the class. A method missing from the library (an older library with a
+ * newer class) throws {@link UnsatisfiedLinkError} when that method is called.
  */
 public final class NativeCore {
   static {
@@ -29,7 +68,8 @@ public final class NativeCore {
    * @param chainId chain profile identifier; trimmed of white space, then 1 to 80 UTF-8 bytes
    * @param phrase the BIP39 mnemonic as UTF-8 bytes (12, 15, 18, 21 or 24 words of one of the ten
    *     BIP39 word lists, checksum correct); it is sealed on its own inside the vault
-   * @return the complete new vault file, which replaces the one the caller stored
+   * @return the complete new vault file, which replaces the one the caller stored (the call
+   *     re-seals the whole vault under the lock: call it off the main thread)
    * @throws IllegalStateException "Vault ist gesperrt" without an unlocked vault; "Eingabe ist
    *     ungültig: Name muss 1 bis 80 Zeichen lang sein", "Eingabe ist ungültig: Chain-Profil ist
    *     ungültig", "Eingabe ist ungültig: Vault hat die Höchstzahl von 100000 Einträgen erreicht",
@@ -69,7 +109,8 @@ public final class NativeCore {
    * Deletes an entry of the unlocked vault and returns the new vault file.
    *
    * @param entryId the {@code id} of the entry as in the summary, compared byte for byte
-   * @return the complete new vault file, which replaces the one the caller stored
+   * @return the complete new vault file, which replaces the one the caller stored (the call
+   *     re-seals the whole vault under the lock: call it off the main thread)
    * @throws IllegalStateException "Vault ist gesperrt"; "Eintrag wurde nicht gefunden";
    *     "Kryptografischer Zufallsgenerator ist nicht verfügbar"; "Kryptografischer Vorgang ist
    *     fehlgeschlagen". A failed delete leaves the unlocked vault as the last file returned.
