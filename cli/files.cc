@@ -41,6 +41,29 @@ std::string_view reason(int error_number) {
       return "zu viele symbolische Verknüpfungen";
     case EXDEV:
       return "nicht auf demselben Dateisystem";
+    case EBADF:
+      return "Datei ist nicht geöffnet (geschlossene Eingabe?)";
+    case EINVAL:
+      return "Vorgang wird für diese Datei nicht unterstützt";
+    case EMFILE:
+    case ENFILE:
+      return "zu viele offene Dateien";
+    case ENOMEM:
+      return "nicht genug Arbeitsspeicher";
+    case EBUSY:
+    case ETXTBSY:
+      return "Datei wird gerade verwendet";
+    case EAGAIN:
+      return "vorübergehend nicht verfügbar";
+    case ENXIO:
+    case ENODEV:
+      return "Gerät nicht vorhanden";
+    case EOVERFLOW:
+      return "Datei zu gross";
+    case EPIPE:
+      return "Gegenstelle geschlossen";
+    case ESTALE:
+      return "Datei auf dem Netzlaufwerk nicht mehr vorhanden";
     default:
       return {};
   }
@@ -55,8 +78,7 @@ std::string file_error(std::string_view path, int error_number) {
   if (!known.empty()) {
     out += known;
   } else {
-    out += "Systemfehler ";
-    out += std::to_string(error_number);
+    out += "unerwarteter Fehler des Betriebssystems";
   }
   return out;
 }
@@ -72,9 +94,10 @@ void close_input(int fd, const std::string& path) noexcept {
   if (path != "-") ::close(fd);
 }
 
-std::vector<std::uint8_t> read_vault_file(const std::string& path, std::size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure(text::cannot_read(file_error(path, errno)));
+std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name,
+                                          std::size_t max_bytes) {
+  // From the start for a file (the locked file is read twice), as it comes for a pipe.
+  (void)::lseek(fd, 0, SEEK_SET);
   std::vector<std::uint8_t> bytes;
   std::size_t used = 0;
   for (;;) {
@@ -85,14 +108,11 @@ std::vector<std::uint8_t> read_vault_file(const std::string& path, std::size_t m
     const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error_number = errno;
-      ::close(fd);
-      throw Failure(text::cannot_read(file_error(path, error_number)));
+      throw Failure(text::cannot_read(file_error(name, errno)), kExitNotAVault);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   bytes.resize(used);
   return bytes;
 }

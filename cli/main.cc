@@ -1,6 +1,6 @@
-// tindlebox: the vault on the desktop, on the same core as the app. main finds the subcommand,
-// runs it, and turns what ends it into the exit status: 0 success, 1 failure (the message on
-// standard error), 2 usage error (with the command's short usage).
+// tindlebox: the vault on the desktop, on the same core as the app. main hardens the process,
+// finds the subcommand, runs it, and turns what ends it into the exit status (failure.h): the
+// message on standard error, with the command's short usage for a usage error.
 #include <new>
 #include <string>
 #include <string_view>
@@ -9,8 +9,13 @@
 #include "cli/commands/commands.h"
 #include "cli/failure.h"
 #include "cli/output.h"
+#include "cli/process.h"
 #include "cli/texts.h"
 #include "native/methods.h"
+
+#if TB_TEST_SEAM
+#include "cli/write_seam.h"
+#endif
 
 namespace tindlebox::cli {
 namespace {
@@ -68,6 +73,10 @@ int dispatch(std::string_view& command, CommandArgs args) {
 
 int main(int argc, char** argv) {
   using namespace tindlebox::cli;
+  harden_process();
+#if TB_TEST_SEAM
+  write_seam::set_faults_from_environment();
+#endif
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string_view command;
   try {
@@ -77,7 +86,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   } catch (const Failure& error) {
     print_error("tindlebox: " + std::string(error.what()) + "\n");
-    return kExitFailure;
+    if (!error.hint().empty()) print_error(error.hint() + "\n");
+    return error.status();
   } catch (const std::bad_alloc&) {
     print_error("tindlebox: Nicht genug Arbeitsspeicher\n");
     return kExitFailure;

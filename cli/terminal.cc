@@ -1,8 +1,7 @@
 // Echo is switched off with termios on the terminal itself; canonical mode stays on, so the
 // kernel's line editing (backspace, Ctrl-U) works while nothing is shown, and ISIG stays on, so
-// Ctrl-C still interrupts. The settings to restore and the text that clears the screen are kept
-// in plain static storage for the signal handler, which may use only async-signal-safe calls
-// (tcsetattr, write, sigaction, raise).
+// Ctrl-C still interrupts. The settings to restore and the text that clears the screen are handed
+// to the tool's signal handler (process.h) for as long as echo is off.
 #include "cli/terminal.h"
 
 #include <fcntl.h>
@@ -16,56 +15,21 @@
 
 #include "cli/failure.h"
 #include "cli/output.h"
+#include "cli/process.h"
 #include "cli/texts.h"
 #include "platform/wipe.h"
 
 namespace tindlebox::cli {
 namespace {
 
-constexpr std::array<int, 4> kRestoringSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::string_view kClearLine = "\r\033[2K";
 
-volatile std::sig_atomic_t g_restore_active = 0;
-int g_restore_fd = -1;
-struct termios g_restore_settings;
-const char* g_interrupt_text = "";
-std::size_t g_interrupt_length = 0;
-
-extern "C" void restore_and_reraise(int signal_number) {
-  if (g_restore_active != 0) {
-    ::tcsetattr(g_restore_fd, TCSAFLUSH, &g_restore_settings);
-    (void)!::write(g_restore_fd, g_interrupt_text, g_interrupt_length);
-    g_restore_active = 0;
-  }
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  ::sigaction(signal_number, &default_action, nullptr);
-  // Delivered once this handler returns, with the default action: the process ends by the
-  // signal, and the shell sees exactly that.
-  ::raise(signal_number);
-}
-
-// Echo off on `fd` for the guard's lifetime, with the handlers above installed meanwhile.
+// Echo off on `fd` for the guard's lifetime; meanwhile a handled signal restores it.
 class EchoOff {
  public:
   EchoOff(int fd, std::string_view interrupt_text) : fd_(fd) {
     if (::tcgetattr(fd_, &saved_) != 0) throw Failure(std::string(text::kTerminalFailed));
-    g_restore_fd = fd_;
-    g_restore_settings = saved_;
-    g_interrupt_text = interrupt_text.data();
-    g_interrupt_length = interrupt_text.size();
-    struct sigaction action {};
-    action.sa_handler = restore_and_reraise;
-    sigemptyset(&action.sa_mask);
-    for (const int s : kRestoringSignals) sigaddset(&action.sa_mask, s);
-    for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-      ::sigaction(kRestoringSignals[i], nullptr, &previous_[i]);
-      // A signal the caller of the tool chose to ignore (nohup) stays ignored.
-      if (previous_[i].sa_handler == SIG_IGN) continue;
-      ::sigaction(kRestoringSignals[i], &action, nullptr);
-    }
-    g_restore_active = 1;
+    set_terminal_restore(fd_, saved_, interrupt_text);
     struct termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
     if (::tcsetattr(fd_, TCSAFLUSH, &quiet) != 0) {
@@ -80,15 +44,11 @@ class EchoOff {
  private:
   void restore() noexcept {
     ::tcsetattr(fd_, TCSAFLUSH, &saved_);
-    g_restore_active = 0;
-    for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-      ::sigaction(kRestoringSignals[i], &previous_[i], nullptr);
-    }
+    clear_terminal_restore();
   }
 
   int fd_;
   struct termios saved_ {};
-  std::array<struct sigaction, kRestoringSignals.size()> previous_{};
 };
 
 // Clears the current line when the scope ends, however it ends.

@@ -124,6 +124,41 @@ std::string cannot_write(std::string_view reason) {
   return "Schreiben fehlgeschlagen, die bisherige Datei ist unverändert: " + std::string(reason);
 }
 
+std::string cannot_create(std::string_view reason) {
+  return "Schreiben fehlgeschlagen, es wurde keine Datei angelegt: " + std::string(reason);
+}
+
+std::string dangling_link(std::string_view path) {
+  return std::string(path) + ": symbolische Verknüpfung zeigt auf keine vorhandene Datei";
+}
+
+std::string looping_link(std::string_view path) {
+  return std::string(path) + ": symbolische Verknüpfungen bilden eine Schleife";
+}
+
+std::string hard_linked(std::string_view path) {
+  return std::string(path) +
+         ": Datei hat mehrere harte Verknüpfungen und wird nicht geändert (die anderen Namen "
+         "zeigten sonst weiter auf den alten Stand); eine Kopie mit nur einem Namen verwenden";
+}
+
+std::string waiting_for_lock(std::string_view path, long long seconds) {
+  return "tindlebox: " + std::string(path) +
+         " wird gerade von einem anderen Vorgang geändert; warte bis zu " +
+         std::to_string(seconds) + " Sekunden …\n";
+}
+
+std::string locked_by_other(std::string_view path) {
+  return std::string(path) +
+         ": wird von einem anderen Vorgang geändert; nichts geschrieben, später erneut versuchen";
+}
+
+std::string changed_meanwhile(std::string_view path) {
+  return std::string(path) +
+         ": Datei wurde inzwischen von einem anderen Programm geändert; nichts geschrieben, die "
+         "Änderung auf dem neuen Stand wiederholen";
+}
+
 std::string directory_not_synced(std::string_view reason) {
   return "Datei geschrieben, aber das Verzeichnis konnte nicht auf den Datenträger gebracht "
          "werden: " +

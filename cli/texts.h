@@ -37,9 +37,24 @@ inline constexpr std::string_view kDeviceKeyExclusive =
 inline constexpr std::string_view kNewKeyExclusive =
     "--new-key und --recovery-key-file schliessen einander aus";
 inline constexpr std::string_view kEmptyId = "Die Eintrags-ID darf nicht leer sein";
+inline constexpr std::string_view kPasswordLengthHint =
+    "Das Masterpasswort muss 12 bis 1024 Bytes lang sein";
+inline constexpr std::string_view kTryAgain = "; bitte noch einmal.\n";
+inline constexpr std::string_view kNoTerminalForKey =
+    "Kein Terminal für die Rückfrage vorhanden; mit --yes ohne Rückfrage erstellen";
+inline constexpr std::string_view kKeyWrittenDown =
+    "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen. [j/N] ";
+inline constexpr std::string_view kNotCreated =
+    "Kein Vault erstellt; der gezeigte Recovery-Key gehört zu keinem Vault";
+inline constexpr std::string_view kWaitSeconds = "--wait erwartet Sekunden von 0 bis 3600";
 inline constexpr std::string_view kWordNumber = "--word erwartet eine Wortnummer ab 1";
 inline constexpr std::string_view kNotDeleted = "Nicht gelöscht";
 inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
+inline constexpr std::string_view kNoChangeOnStdin =
+    "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
+inline constexpr std::string_view kWrongDeviceKeyHint =
+    "Hinweis: Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
+    "Vault gehört; sonst ist die Datei beschädigt.";
 
 // Results.
 inline constexpr std::string_view kNoEntries = "Der Vault enthält keine Einträge.\n";
@@ -57,7 +72,14 @@ std::string missing_positional(std::string_view name);
 std::string extra_positional(std::string_view argument);
 std::string cannot_read(std::string_view reason);
 std::string cannot_write(std::string_view reason);
+std::string cannot_create(std::string_view reason);
 std::string directory_not_synced(std::string_view reason);
+std::string dangling_link(std::string_view path);
+std::string looping_link(std::string_view path);
+std::string hard_linked(std::string_view path);
+std::string waiting_for_lock(std::string_view path, long long seconds);
+std::string locked_by_other(std::string_view path);
+std::string changed_meanwhile(std::string_view path);
 std::string secret_too_long(std::string_view source);
 std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);

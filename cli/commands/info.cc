@@ -8,7 +8,9 @@
 #include "cli/documents.h"
 #include "cli/failure.h"
 #include "cli/output.h"
-#include "cli/vault_session.h"
+#include "cli/console.h"
+#include "cli/json_output.h"
+#include "cli/vault_file.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
@@ -32,14 +34,32 @@ std::string bucket_text(std::size_t file_size) {
   return "keine feste Stufe (" + std::to_string(payload) + " Bytes Nutzlast)";
 }
 
+// The library's security information describes the factors and the padding in English (its
+// document is read by the app, too); shown here in German, an unknown text as it is.
+std::string_view german(std::string_view library_text) {
+  if (library_text == "Master password + 256-bit recovery key via length-prefixed HKDF-SHA-256") {
+    return "Masterpasswort und 256-Bit-Recovery-Key, verbunden mit HKDF-SHA-256 (mit "
+           "Längenangaben)";
+  }
+  if (library_text == "Authenticated fixed-size buckets") {
+    return "authentifizierte Stufen fester Grösse";
+  }
+  return library_text;
+}
+
 }  // namespace
 
 int run_info(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{}, {"DATEI"}}, args);
+  const Arguments parsed = parse_arguments({{{"json", false}}, {"DATEI"}}, args);
   if (parsed.help()) return show_help("info");
-  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
+  Console console;
+  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   const std::string vault_id = take(methods::vault_id(file));
   const SecurityInfo info = read_security_info(take(methods::security_info(file)));
+  if (parsed.flag("json")) {
+    print(info_json(vault_id, file.size(), info));
+    return kExitSuccess;
+  }
 
   std::string out;
   out += "Vault-ID:            " + vault_id + "\n";
@@ -48,10 +68,10 @@ int run_info(CommandArgs args) {
   out += "Formatversion:       " + std::to_string(info.format_version) + "\n";
   out += "Verschlüsselung:     " + info.cipher + "\n";
   out += "Schlüsselableitung:  " + info.kdf + ", " + std::to_string(info.memory_kib) + " KiB, " +
-         std::to_string(info.iterations) + " Durchläufe, " + std::to_string(info.parallelism) +
-         " Lanes\n";
-  out += "Faktoren:            " + info.factor_model + "\n";
-  out += "Padding:             " + info.padding + "\n";
+         std::to_string(info.iterations) + " Durchläufe, Parallelität " +
+         std::to_string(info.parallelism) + "\n";
+  out += "Faktoren:            " + std::string(german(info.factor_model)) + "\n";
+  out += "Padding:             " + std::string(german(info.padding)) + "\n";
   print(out);
   return kExitSuccess;
 }

@@ -3,20 +3,28 @@
 #include "cli/console.h"
 #include "cli/display.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/texts.h"
+#include "cli/vault_file.h"
 #include "cli/vault_session.h"
 
 namespace tindlebox::cli {
 
 int run_list(CommandArgs args) {
-  const Arguments parsed = parse_arguments({unlock_options(), {"DATEI"}}, args);
+  std::vector<OptionSpec> options = unlock_options();
+  options.push_back({"json", false});
+  const Arguments parsed = parse_arguments({options, {"DATEI"}}, args);
   if (parsed.help()) return show_help("list");
-  check_unlock_options(parsed);
-  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
+  check_unlock_options(parsed, parsed.positional(0));
   Console console;
+  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   const VaultSession session(parsed, console, file);
   const VaultSummary summary = session.summary();
+  if (parsed.flag("json")) {
+    print(list_json(summary));
+    return kExitSuccess;
+  }
 
   std::string out = "Vault erstellt " + local_time(summary.created_at) + ", geändert " +
                     local_time(summary.updated_at) + ", " + std::to_string(summary.entries.size()) +

@@ -10,6 +10,7 @@
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/texts.h"
+#include "cli/vault_file.h"
 #include "cli/vault_session.h"
 #include "native/methods.h"
 
@@ -41,15 +42,14 @@ int run_reveal(CommandArgs args) {
   options.push_back({"word", true});
   const Arguments parsed = parse_arguments({options, {"DATEI", "ID"}}, args);
   if (parsed.help()) return show_help("reveal");
-  check_unlock_options(parsed);
+  check_unlock_options(parsed, parsed.positional(0));
   const std::string& id = parsed.positional(1);
   if (id.empty()) throw UsageError(std::string(text::kEmptyId));
   const std::optional<std::string> word = parsed.value("word");
   const bool single = word.has_value();
   const std::int32_t single_position = single ? word_position(*word) : 0;
-  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
-
   Console console;
+  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   // The word-by-word display needs the terminal; find that out before asking for anything.
   if (!single) console.terminal(text::kNoTerminalForReveal);
   const VaultSession session(parsed, console, file);

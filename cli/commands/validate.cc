@@ -4,6 +4,7 @@
 #include "cli/display.h"
 #include "cli/documents.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/secrets.h"
 #include "native/methods.h"
@@ -11,13 +12,17 @@
 namespace tindlebox::cli {
 
 int run_validate(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{}, {}}, args);
+  const Arguments parsed = parse_arguments({{{"json", false}}, {}}, args);
   if (parsed.help()) return show_help("validate");
   Console console;
   const SecretBytes phrase = read_phrase(console);
   const Validation result = read_validation(take(methods::validate_mnemonic(phrase)));
+  if (parsed.flag("json")) {
+    print(validation_json(result));
+    return result.valid ? kExitSuccess : kExitFailure;
+  }
   if (!result.valid) {
-    print("Ungültig: " + result.message + "\n");
+    print(result.message + "\n");
     return kExitFailure;
   }
   print("Gültig: " + std::to_string(result.word_count) + " Wörter, " +

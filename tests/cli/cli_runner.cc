@@ -34,29 +34,50 @@ int decode_status(int raw) {
 }  // namespace
 
 std::string cli_binary() { return TB_CLI_BINARY; }
+std::string seamed_cli_binary() { return TB_CLI_SEAMED_BINARY; }
 
 CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options) {
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  // Close-on-exec, so that a tool started from another thread meanwhile holds no end of these.
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   std::string binary;
   std::vector<char*> argv = argv_of(args, binary);
+  std::string seamed;
+  std::string faults = "TB_CLI_WRITE_FAULTS=" + options.write_faults.value_or("");
+  if (options.write_faults) {
+    seamed = seamed_cli_binary();
+    argv[0] = seamed.data();
+  }
+  int out_fd = out[1];
+  if (!options.stdout_path.empty()) {
+    out_fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out_fd < 0) throw std::runtime_error("open " + options.stdout_path);
+  }
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     setsid();  // no controlling terminal: /dev/tty cannot be opened
     dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    signal(SIGXFSZ, SIG_DFL);
     if (options.file_size_limit) {
       const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
                          static_cast<rlim_t>(*options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails with EFBIG
     }
+    if (options.unlimited_core) {
+      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_CORE, &unlimited);
+    }
+    if (options.write_faults) putenv(faults.data());
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if (out_fd != out[1]) close(out_fd);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -86,6 +107,8 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
   int raw = 0;
   waitpid(pid, &raw, 0);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+  result.core_dumped = WIFSIGNALED(raw) && WCOREDUMP(raw);
   return result;
 }
 
@@ -165,6 +188,7 @@ int PtySession::wait_exit() {
     read_available(20);  // keep draining, so the tool never blocks on a full terminal
   }
   pid_ = -1;
+  core_dumped_ = WIFSIGNALED(raw) && WCOREDUMP(raw);
   read_available(0);
   read_available(0);
   return decode_status(raw);

@@ -15,13 +15,21 @@ namespace tindlebox::testing {
 
 struct CliResult {
   int status = -1;  // exit status; -1 if ended by a signal
+  int signal = 0;   // the signal that ended it, or 0
+  bool core_dumped = false;
   std::string out;
   std::string err;
 };
 
 struct CliOptions {
   std::string stdin_text;
-  std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  // RLIMIT_FSIZE in bytes; SIGXFSZ keeps its default action (ending the process), so the tool
+  // has to ignore it itself.
+  std::optional<long> file_size_limit;
+  bool unlimited_core = false;  // RLIMIT_CORE unlimited, as after `ulimit -c unlimited`
+  // The test build of the executable, with these planted write faults (TB_CLI_WRITE_FAULTS).
+  std::optional<std::string> write_faults;
+  std::string stdout_path;  // standard output to this file instead of a pipe
 };
 
 inline CliOptions with_stdin(std::string text) {
@@ -56,6 +64,8 @@ class PtySession {
 
   // Waits for the tool to end; the exit status, or 128 + signal number.
   int wait_exit();
+  bool core_dumped() const { return core_dumped_; }
+  pid_t pid() const { return pid_; }
   // Everything the tool wrote so far (carriage returns from the terminal's output mapping
   // included).
   const std::string& output() const { return output_; }
@@ -66,11 +76,13 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  bool core_dumped_ = false;
   std::string output_;
   std::size_t seen_ = 0;
 };
 
-// The executable under test.
+// The executable under test, and its test build with the write faults of cli/write_seam.h.
 std::string cli_binary();
+std::string seamed_cli_binary();
 
 }  // namespace tindlebox::testing

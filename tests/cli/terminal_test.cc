@@ -122,15 +122,27 @@ TEST_F(CliTerminal, CtrlCWhileAWordIsShownClearsItAndRestoresTheTerminal) {
   EXPECT_NE(out.find(kClearLine, out.find("Wort 1 von 12: abandon")), std::string::npos) << out;
 }
 
-TEST_F(CliTerminal, CreateAsksThePasswordTwiceAndRefusesAMismatch) {
+TEST_F(CliTerminal, CreateChecksThePasswordAtOnceAndAsksAgainAfterAMismatch) {
   const std::string target = dir_.file("neu.tbx");
   PtySession tool({"create", target, "--recovery-key-file", vault_.recovery_key});
   ASSERT_TRUE(tool.wait_for("Neues Masterpasswort: ")) << tool.output();
   EXPECT_FALSE(tool.echo_on());
+  // Too short: told before the second prompt, and asked again.
+  tool.type("kurz\n");
+  ASSERT_TRUE(tool.wait_for("Das Masterpasswort muss 12 bis 1024 Bytes lang sein; bitte noch "
+                            "einmal.\r\nNeues Masterpasswort: "))
+      << tool.output();
   tool.type(std::string(kPassword) + "\n");
   ASSERT_TRUE(tool.wait_for("Masterpasswort wiederholen: ")) << tool.output();
   EXPECT_FALSE(tool.echo_on());
   tool.type(std::string(kPassword) + "!\n");
+  // A mismatch asks again; the third failed try ends the command.
+  ASSERT_TRUE(tool.wait_for("Die Passwörter stimmen nicht überein; bitte noch einmal."))
+      << tool.output();
+  ASSERT_TRUE(tool.wait_for("Neues Masterpasswort: ")) << tool.output();
+  tool.type(std::string(kPassword) + "\n");
+  ASSERT_TRUE(tool.wait_for("Masterpasswort wiederholen: ")) << tool.output();
+  tool.type(std::string(kPassword) + "?\n");
   EXPECT_EQ(tool.wait_exit(), 1);
   EXPECT_NE(tool.output().find("Die Passwörter stimmen nicht überein"), std::string::npos);
   EXPECT_TRUE(tool.echo_on());
