@@ -112,7 +112,8 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
   return result;
 }
 
-PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt) {
+PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt,
+                       std::optional<uid_t> run_as) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty");
   }
@@ -129,6 +130,11 @@ PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interru
     close(master_);
     close(slave_);
     if (ignore_interrupt) signal(SIGINT, SIG_IGN);
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    setrlimit(RLIMIT_CORE, &core);
+    if (run_as && (setgid(*run_as) != 0 || setuid(*run_as) != 0)) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }

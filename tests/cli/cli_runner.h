@@ -46,8 +46,10 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
 // time, also after the tool has ended.
 class PtySession {
  public:
-  // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup.
-  explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false);
+  // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup; with `run_as`
+  // as that user (and group), with the core size limit raised as far as allowed.
+  explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false,
+                      std::optional<uid_t> run_as = std::nullopt);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
