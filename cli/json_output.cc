@@ -13,9 +13,9 @@ std::string info_json(const std::string& vault_id, std::uint64_t file_size,
   object.number_member("format_version", info.format_version);
   object.text_member("cipher", info.cipher);
   object.text_member("kdf", info.kdf);
-  object.number_member("memory_kib", info.memory_kib);
-  object.number_member("iterations", info.iterations);
-  object.number_member("parallelism", info.parallelism);
+  object.number_member("memory_kib", info.kdf_params.memory_kib);
+  object.number_member("iterations", info.kdf_params.iterations);
+  object.number_member("parallelism", info.kdf_params.parallelism);
   object.text_member("factor_model", info.factor_model);
   object.text_member("padding", info.padding);
   object.close();
@@ -44,7 +44,7 @@ std::string list_json(const VaultSummary& summary) {
   return out;
 }
 
-std::string validation_json(const Validation& validation) {
+std::string validation_json(const MnemonicValidation& validation) {
   std::string out;
   json::ObjectWriter<std::string> object(out);
   object.bool_member("valid", validation.valid);

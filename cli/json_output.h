@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/documents.h"
+#include "mnemonic/mnemonic.h"
+#include "native/summary.h"
 
 namespace tindlebox::cli {
 
 std::string info_json(const std::string& vault_id, std::uint64_t file_size,
                       const SecurityInfo& info);
 std::string list_json(const VaultSummary& summary);
-std::string validation_json(const Validation& validation);
+std::string validation_json(const MnemonicValidation& validation);
 
 }  // namespace tindlebox::cli

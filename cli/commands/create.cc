@@ -101,7 +101,7 @@ int run_create(CommandArgs args) {
     }
   }
   write_file_atomically(path, file, WriteMode::kCreateNew);
-  print("Vault erstellt: " + path + " (ID " + take(methods::vault_id(file)) + ")\n");
+  print("Vault erstellt: " + path + " (ID " + take(methods::vault_id(file)).text() + ")\n");
   return kExitSuccess;
 }
 

@@ -5,7 +5,6 @@
 
 #include "cli/arguments.h"
 #include "cli/commands/commands.h"
-#include "cli/documents.h"
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/console.h"
@@ -54,8 +53,8 @@ int run_info(CommandArgs args) {
   if (parsed.help()) return show_help("info");
   Console console;
   const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
-  const std::string vault_id = take(methods::vault_id(file));
-  const SecurityInfo info = read_security_info(take(methods::security_info(file)));
+  const std::string vault_id = take(methods::vault_id(file)).text();
+  const SecurityInfo info = take(methods::security_info(file));
   if (parsed.flag("json")) {
     print(info_json(vault_id, file.size(), info));
     return kExitSuccess;
@@ -66,10 +65,11 @@ int run_info(CommandArgs args) {
   out += "Dateigrösse:         " + std::to_string(file.size()) + " Bytes\n";
   out += "Padding-Stufe:       " + bucket_text(file.size()) + "\n";
   out += "Formatversion:       " + std::to_string(info.format_version) + "\n";
-  out += "Verschlüsselung:     " + info.cipher + "\n";
-  out += "Schlüsselableitung:  " + info.kdf + ", " + std::to_string(info.memory_kib) + " KiB, " +
-         std::to_string(info.iterations) + " Durchläufe, Parallelität " +
-         std::to_string(info.parallelism) + "\n";
+  out += "Verschlüsselung:     " + std::string(info.cipher) + "\n";
+  out += "Schlüsselableitung:  " + std::string(info.kdf) + ", " +
+         std::to_string(info.kdf_params.memory_kib) + " KiB, " +
+         std::to_string(info.kdf_params.iterations) + " Durchläufe, Parallelität " +
+         std::to_string(info.kdf_params.parallelism) + "\n";
   out += "Faktoren:            " + std::string(german(info.factor_model)) + "\n";
   out += "Padding:             " + std::string(german(info.padding)) + "\n";
   print(out);
