@@ -40,7 +40,10 @@ int renameat2_no_replace(const char* from, const char* to) {
 
 int fsync_file(int fd) {
 #if TB_TEST_SEAM
-  if (write_seam::faults().signal_at_fsync != 0) ::raise(write_seam::faults().signal_at_fsync);
+  if (write_seam::faults().signal_at_fsync != 0 &&
+      ::raise(write_seam::faults().signal_at_fsync) != 0) {
+    return -1;
+  }
   if (write_seam::faults().file_fsync_error != 0) {
     errno = write_seam::faults().file_fsync_error;
     return -1;
@@ -69,9 +72,9 @@ int fsync_directory(int fd) {
 // signal handler if a handled signal ends the process first.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const WriteTarget& target) {
-    path_ = directory_of(target.path) + "/." +
-            base_name_of(target.path).substr(0, kMaxTemporaryStem) + ".tmp-XXXXXX";
+  explicit TemporaryFile(const WriteTarget& target)
+      : path_(directory_of(target.path) + "/." +
+              base_name_of(target.path).substr(0, kMaxTemporaryStem) + ".tmp-XXXXXX") {
     set_temporary_file(path_.c_str());  // before it exists: the handler then finds nothing
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     if (fd_ < 0) {

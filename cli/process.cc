@@ -41,8 +41,9 @@ extern "C" void clean_up_and_reraise(int signal_number) {
   sigemptyset(&default_action.sa_mask);
   ::sigaction(signal_number, &default_action, nullptr);
   // Delivered once this handler returns, with the default action: the process ends by the
-  // signal, and the shell sees exactly that.
-  ::raise(signal_number);
+  // signal, and the shell sees exactly that. Should it not be raised, the process ends all the
+  // same, with the status a shell gives a process ended by that signal.
+  if (::raise(signal_number) != 0) ::_exit(128 + signal_number);
 }
 
 // Blocks the handled signals for its lifetime.

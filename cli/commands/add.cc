@@ -39,11 +39,11 @@ int run_add(CommandArgs args) {
   if (!validation.valid) throw Failure(validation.message);
 
   const VaultSession session(parsed, console, vault.bytes());
-  methods::ChangedFile changed = take(methods::add_entry(*name, *chain, phrase));
+  const methods::ChangedFile changed = take(methods::add_entry(*name, *chain, phrase));
   try {
     vault.replace(changed.bytes());
   } catch (...) {
-    changed.take_back();
+    changed.not_delivered();
     throw;
   }
 

@@ -37,11 +37,11 @@ int run_delete(CommandArgs args) {
       throw Failure(std::string(text::kNotDeleted));
     }
   }
-  methods::ChangedFile changed = take(methods::delete_entry(entry.id));
+  const methods::ChangedFile changed = take(methods::delete_entry(entry.id));
   try {
     vault.replace(changed.bytes());
   } catch (...) {
-    changed.take_back();
+    changed.not_delivered();
     throw;
   }
   print("Eintrag gelöscht: " + printable(entry.name) + ", ID " + entry.id + "\n");
