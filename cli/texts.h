@@ -46,10 +46,29 @@ inline constexpr std::string_view kKeyWrittenDown =
     "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen. [j/N] ";
 inline constexpr std::string_view kNotCreated =
     "Kein Vault erstellt; der gezeigte Recovery-Key gehört zu keinem Vault";
+inline constexpr std::string_view kKeyFileNotStdout =
+    "Der Geräteschlüssel wird nur in eine Datei geschrieben, nie auf die Standardausgabe";
+inline constexpr std::string_view kDeviceKeyAdvice =
+    "Die Schlüsseldatei öffnet den Vault ohne Masterpasswort und Recovery-Key: so sicher "
+    "aufbewahren wie beide zusammen.\n";
 inline constexpr std::string_view kWaitSeconds = "--wait erwartet Sekunden von 0 bis 3600";
 inline constexpr std::string_view kWordNumber = "--word erwartet eine Wortnummer ab 1";
 inline constexpr std::string_view kNotDeleted = "Nicht gelöscht";
 inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
+inline constexpr std::string_view kNoCommand = "Kein Befehl angegeben";
+inline constexpr std::string_view kNoSubcommand = "Unterbefehl fehlt";
+inline constexpr std::string_view kToolUsage = "Aufruf: tindlebox BEFEHL [ARGUMENTE]\n";
+// The overview's end, after the list of commands.
+inline constexpr std::string_view kOverviewTail =
+    "\n"
+    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von\n"
+    "der Befehlszeile oder aus Umgebungsvariablen. „tindlebox BEFEHL --help“ zeigt die\n"
+    "Hilfe zu einem Befehl.\n"
+    "\n"
+    "Exit-Status: 0 Erfolg, 1 anderer Fehler, 2 falscher Aufruf, 3 falsches Masterpasswort,\n"
+    "falscher Recovery-Key oder Geräteschlüssel, 4 Datei fehlt, ist unlesbar oder kein\n"
+    "gültiger Vault, 5 Vault gerade von einem anderen Vorgang gesperrt oder inzwischen\n"
+    "geändert (nichts geschrieben).\n";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 inline constexpr std::string_view kWrongDeviceKeyHint =
@@ -85,10 +104,7 @@ std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
 std::string delete_question(std::string_view name, std::string_view id);
 
-// Usage and help, per command ("key new", "create", …), and of the whole tool.
-std::string_view usage(std::string_view command);
-std::string_view help(std::string_view command);
-std::string_view overview();
+// "„tindlebox BEFEHL --help“ zeigt die Hilfe." for `command`, or for the whole tool.
 std::string see_help(std::string_view command);
 
 }  // namespace tindlebox::cli::text

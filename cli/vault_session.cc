@@ -27,12 +27,6 @@ bool starts_with_ignoring_case(std::string_view id, std::string_view prefix) {
 }
 
 }  // namespace
-std::vector<OptionSpec> unlock_options() {
-  return {{"password-file", true}, {"recovery-key-file", true}, {"device-key-file", true}};
-}
-
-OptionSpec wait_option() { return {"wait", true}; }
-
 std::chrono::milliseconds lock_wait(const Arguments& args) {
   const std::optional<std::string> value = args.value("wait");
   if (!value) return kDefaultLockWait;

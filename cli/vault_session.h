@@ -17,12 +17,7 @@
 
 namespace tindlebox::cli {
 
-// --password-file, --recovery-key-file, --device-key-file.
-std::vector<OptionSpec> unlock_options();
-
-// --wait SEKUNDEN, for the commands that change a vault.
-OptionSpec wait_option();
-// Its value (kDefaultLockWait when absent); a UsageError for anything but 0 to 3600.
+// The value of --wait SEKUNDEN (kDefaultLockWait when absent); a UsageError for anything but 0 to 3600.
 std::chrono::milliseconds lock_wait(const Arguments& args);
 
 // UsageErrors found before anything is read: the device key named together with a password or

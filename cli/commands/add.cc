@@ -18,13 +18,7 @@
 
 namespace tindlebox::cli {
 
-int run_add(CommandArgs args) {
-  std::vector<OptionSpec> options = unlock_options();
-  options.push_back({"name", true});
-  options.push_back({"chain", true});
-  options.push_back(wait_option());
-  const Arguments parsed = parse_arguments({options, {"DATEI"}}, args);
-  if (parsed.help()) return show_help("add");
+int run_add(const Arguments& parsed) {
   const std::optional<std::string> name = parsed.value("name");
   const std::optional<std::string> chain = parsed.value("chain");
   if (!name) throw UsageError(text::missing_value("name"));

@@ -51,15 +51,7 @@ bool confirmed(const std::string& answer) {
 
 }  // namespace
 
-int run_create(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{{"new-key", false},
-                                             {"no-qr", false},
-                                             {"yes", false},
-                                             {"password-file", true},
-                                             {"recovery-key-file", true}},
-                                            {"DATEI"}},
-                                           args);
-  if (parsed.help()) return show_help("create");
+int run_create(const Arguments& parsed) {
   const bool new_key = parsed.flag("new-key");
   if (new_key && parsed.value("recovery-key-file")) {
     throw UsageError(std::string(text::kNewKeyExclusive));

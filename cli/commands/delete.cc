@@ -11,12 +11,7 @@
 
 namespace tindlebox::cli {
 
-int run_delete(CommandArgs args) {
-  std::vector<OptionSpec> options = unlock_options();
-  options.push_back({"yes", false});
-  options.push_back(wait_option());
-  const Arguments parsed = parse_arguments({options, {"DATEI", "ID"}}, args);
-  if (parsed.help()) return show_help("delete");
+int run_delete(const Arguments& parsed) {
   const std::string& path = parsed.positional(0);
   check_unlock_options(parsed, path);
   const std::string& id = parsed.positional(1);

@@ -48,9 +48,7 @@ std::string_view german(std::string_view library_text) {
 
 }  // namespace
 
-int run_info(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{{"json", false}}, {"DATEI"}}, args);
-  if (parsed.help()) return show_help("info");
+int run_info(const Arguments& parsed) {
   Console console;
   const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   const std::string vault_id = take(methods::vault_id(file)).text();

@@ -11,11 +11,7 @@
 
 namespace tindlebox::cli {
 
-int run_list(CommandArgs args) {
-  std::vector<OptionSpec> options = unlock_options();
-  options.push_back({"json", false});
-  const Arguments parsed = parse_arguments({options, {"DATEI"}}, args);
-  if (parsed.help()) return show_help("list");
+int run_list(const Arguments& parsed) {
   check_unlock_options(parsed, parsed.positional(0));
   Console console;
   const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);

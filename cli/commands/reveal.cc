@@ -37,11 +37,7 @@ SecretText word_line(const EntrySummary& entry, std::size_t position, const Secr
 
 }  // namespace
 
-int run_reveal(CommandArgs args) {
-  std::vector<OptionSpec> options = unlock_options();
-  options.push_back({"word", true});
-  const Arguments parsed = parse_arguments({options, {"DATEI", "ID"}}, args);
-  if (parsed.help()) return show_help("reveal");
+int run_reveal(const Arguments& parsed) {
   check_unlock_options(parsed, parsed.positional(0));
   const std::string& id = parsed.positional(1);
   if (id.empty()) throw UsageError(std::string(text::kEmptyId));

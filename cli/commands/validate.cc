@@ -10,9 +10,7 @@
 
 namespace tindlebox::cli {
 
-int run_validate(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{{"json", false}}, {}}, args);
-  if (parsed.help()) return show_help("validate");
+int run_validate(const Arguments& parsed) {
   Console console;
   const SecretBytes phrase = read_phrase(console);
   const MnemonicValidation result = take(methods::validate_mnemonic(phrase));

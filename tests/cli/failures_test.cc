@@ -288,7 +288,9 @@ TEST(CliHelp, EveryCommandHasGermanHelp) {
                                                {"add", "--help"},
                                                {"reveal", "x", "--help"},
                                                {"delete", "--help"},
-                                               {"validate", "--help"}}) {
+                                               {"validate", "--help"},
+                                               {"device-key", "export", "--help"},
+                                               {"device-key", "--help"}}) {
     const CliResult result = run_cli(args);
     EXPECT_EQ(result.status, 0) << args[0];
     EXPECT_EQ(result.out.rfind("Aufruf: tindlebox", 0), 0u) << result.out;
