@@ -40,6 +40,7 @@ inline constexpr std::string_view kEmptyId = "Die Eintrags-ID darf nicht leer se
 inline constexpr std::string_view kPasswordLengthHint =
     "Das Masterpasswort muss 12 bis 1024 Bytes lang sein";
 inline constexpr std::string_view kTryAgain = "; bitte noch einmal.\n";
+inline constexpr std::string_view kAskAgain = " Bitte noch einmal.\n";
 inline constexpr std::string_view kNoTerminalForKey =
     "Kein Terminal für die Rückfrage vorhanden; mit --yes ohne Rückfrage erstellen";
 inline constexpr std::string_view kKeyWrittenDown =
@@ -72,7 +73,7 @@ inline constexpr std::string_view kOverviewTail =
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 inline constexpr std::string_view kWrongDeviceKeyHint =
-    "Hinweis: Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
+    "Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
     "Vault gehört; sonst ist die Datei beschädigt.";
 
 // Results.

@@ -28,9 +28,7 @@ int run_add(const Arguments& parsed) {
   VaultUpdate vault(path, lock_wait(parsed));
 
   Console console;
-  const SecretBytes phrase = read_phrase(console);
-  const MnemonicValidation validation = take(methods::validate_mnemonic(phrase));
-  if (!validation.valid) throw Failure(validation.message);
+  const SecretBytes phrase = read_valid_phrase(console);
 
   const VaultSession session(parsed, console, vault.bytes());
   const methods::ChangedFile changed = take(methods::add_entry(*name, *chain, phrase));

@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/display.h"
 #include "cli/failure.h"
+#include "cli/hints.h"
 #include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/secrets.h"
@@ -20,6 +21,7 @@ int run_validate(const Arguments& parsed) {
   }
   if (!result.valid) {
     print(result.message + "\n");
+    if (const std::string hint = phrase_hint(phrase); !hint.empty()) print_error("Hinweis: " + hint + "\n");
     return kExitFailure;
   }
   print("Gültig: " + std::to_string(result.word_count) + " Wörter, " +

@@ -66,7 +66,9 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
       {"malformed recovery key",
        {"list", vault, "--password-file", vault_.password, "--recovery-key-file",
         dir_.file("bad-key.txt")},
-       3, "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme"},
+       3,
+       "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme\nHinweis: Es fehlen 7 Zeichen "
+       "(13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen)."},
       {"device key of another vault",
        {"list", vault, "--device-key-file", dir_.file("other.key")},
        3, "Vault-Datei ist beschädigt oder manipuliert" + device_key_hint},
@@ -173,7 +175,9 @@ TEST_F(CliFailures, AnInvalidPhraseIsRefusedBeforeTheVaultIsOpened) {
       run_cli({"add", vault_.vault, "--name", "n", "--chain", "bitcoin"}, with_stdin(bad));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n");
+            "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n"
+            "Hinweis: Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein "
+            "Wort ist falsch oder die Reihenfolge vertauscht.\n");
   EXPECT_EQ(read_bytes(vault_.vault), original_);
 }
 
