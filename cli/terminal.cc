@@ -5,6 +5,8 @@
 #include "cli/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "cli/display.h"
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/process.h"
@@ -49,12 +52,6 @@ class EchoOff {
 
   int fd_;
   struct termios saved_ {};
-};
-
-// Clears the current line when the scope ends, however it ends.
-struct ClearLineOnExit {
-  int fd;
-  ~ClearLineOnExit() { (void)write_all(fd, kClearLine); }
 };
 
 }  // namespace
@@ -108,6 +105,7 @@ bool Terminal::read_raw_line(SecretBytes& line, std::size_t max_bytes, bool& too
 
 SecretBytes Terminal::read_secret_line(std::string_view prompt, std::size_t max_bytes) {
   SecretBytes line;
+  bool late = false;
   bool complete = false;
   bool too_long = false;
   {
@@ -116,8 +114,10 @@ SecretBytes Terminal::read_secret_line(std::string_view prompt, std::size_t max_
     const EchoOff quiet(fd_, "\n");
     write(prompt);
     complete = read_raw_line(line, max_bytes, too_long);
+    if (complete && discard_late_input()) late = true;
   }
   write("\n");  // the user's Enter was not echoed
+  if (late) write(text::kLateInputDiscarded);
   if (!complete) throw Failure(std::string(text::kInputEnded));
   if (too_long) throw Failure(std::string(text::kInputTooLong));
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -135,13 +135,54 @@ std::string Terminal::read_line(std::string_view prompt) {
   return std::string(line.begin(), line.end());
 }
 
+std::size_t Terminal::columns() const {
+  struct winsize size {};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
+
+bool Terminal::discard_late_input() {
+  constexpr int kQuietMilliseconds = 100;
+  bool discarded = false;
+  for (;;) {
+    pollfd ready{fd_, POLLIN, 0};
+    const int n = ::poll(&ready, 1, kQuietMilliseconds);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (ready.revents & POLLIN) == 0) return discarded;
+    ::tcflush(fd_, TCIFLUSH);
+    discarded = true;
+  }
+}
+
 void Terminal::show_until_enter(std::string_view shown) {
   SecretBytes ignored;
   bool too_long = false;
   bool complete = false;
+  // The rows above the last one that the text takes, at the width now and (should the window
+  // change while it is shown) at the width when it is cleared; the larger number is cleared,
+  // from the first row to the end of the screen.
+  const std::size_t cells = display_width(shown);
+  const auto rows_above = [cells](std::size_t width) { return cells == 0 ? 0 : (cells - 1) / width; };
+  const std::size_t before = rows_above(columns());
+  const auto clear_text = [](std::size_t rows) {
+    std::string out = "\r";
+    if (rows > 0) out += "\033[" + std::to_string(rows) + "A";
+    out += "\033[J";
+    return out;
+  };
+  const std::string clear_on_signal = clear_text(before);
   {
-    const EchoOff quiet(fd_, kClearLine);
-    const ClearLineOnExit clear{fd_};
+    const EchoOff quiet(fd_, clear_on_signal);
+    struct ClearOnExit {
+      Terminal& terminal;
+      std::size_t before;
+      const decltype(rows_above)& rows;
+      const decltype(clear_text)& text;
+      ~ClearOnExit() {
+        const std::size_t after = rows(terminal.columns());
+        (void)write_all(terminal.fd_, text(before > after ? before : after));
+      }
+    } clear{*this, before, rows_above, clear_text};
     write(kClearLine);
     write(shown);
     complete = read_raw_line(ignored, 64, too_long);

@@ -21,6 +21,8 @@ inline constexpr std::string_view kDerivingKey = "Schlüssel wird abgeleitet (Ar
 inline constexpr std::string_view kStdoutFailed = "Standardausgabe konnte nicht geschrieben werden";
 inline constexpr std::string_view kTerminalFailed = "Terminal konnte nicht verwendet werden";
 inline constexpr std::string_view kInputEnded = "Eingabe abgebrochen";
+inline constexpr std::string_view kLateInputDiscarded =
+    "Nach der Eingabe kam noch weiterer Text; er wurde verworfen.\n";
 inline constexpr std::string_view kInputTooLong = "Eingabe ist zu lang";
 inline constexpr std::string_view kPasswordsDiffer = "Die Passwörter stimmen nicht überein";
 inline constexpr std::string_view kNoTerminal =

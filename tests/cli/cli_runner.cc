@@ -34,22 +34,22 @@ int decode_status(int raw) {
 }  // namespace
 
 std::string cli_binary() { return TB_CLI_BINARY; }
-std::string seamed_cli_binary() { return TB_CLI_SEAMED_BINARY; }
 
-CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options) {
+namespace {
+
+// `program` (found on PATH unless it has a slash) with `args`, as run_cli describes.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const CliOptions& options) {
   int in[2], out[2], err[2];
   // Close-on-exec, so that a tool started from another thread meanwhile holds no end of these.
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
   }
-  std::string binary;
-  std::vector<char*> argv = argv_of(args, binary);
-  std::string seamed;
+  std::string binary = program;
+  std::vector<char*> argv{binary.data()};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   std::string faults = "TB_CLI_WRITE_FAULTS=" + options.write_faults.value_or("");
-  if (options.write_faults) {
-    seamed = seamed_cli_binary();
-    argv[0] = seamed.data();
-  }
   int out_fd = out[1];
   if (!options.stdout_path.empty()) {
     out_fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -74,7 +74,7 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
       setrlimit(RLIMIT_CORE, &unlimited);
     }
     if (options.write_faults) putenv(faults.data());
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   if (out_fd != out[1]) close(out_fd);
@@ -112,9 +112,39 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
   return result;
 }
 
+}  // namespace
+
+std::vector<std::string> screen_after(const std::string& output, unsigned short columns) {
+  const std::string script =
+      "import sys, pyte\n"
+      "screen = pyte.Screen(" + std::to_string(columns) + ", 24)\n"
+      "pyte.ByteStream(screen).feed(sys.stdin.buffer.read())\n"
+      "sys.stdout.write('\\n'.join(line.rstrip() for line in screen.display) + '\\n')\n";
+  CliOptions options;
+  options.stdin_text = output;
+  // Debian's interpreter, which has Debian's python3-pyte (not one earlier on PATH).
+  const CliResult shown = run_program("/usr/bin/python3", {"-c", script}, options);
+  if (shown.status != 0) throw std::runtime_error("python3-pyte: " + shown.err);
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < shown.out.size();) {
+    const std::size_t end = shown.out.find('\n', start);
+    rows.push_back(shown.out.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+std::string seamed_cli_binary() { return TB_CLI_SEAMED_BINARY; }
+
+CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options) {
+  return run_program(options.write_faults ? seamed_cli_binary() : cli_binary(), args, options);
+}
+
 PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt,
-                       std::optional<uid_t> run_as) {
-  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+                       std::optional<uid_t> run_as, unsigned short columns) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty");
   }
   std::string binary;

@@ -49,7 +49,7 @@ class PtySession {
   // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup; with `run_as`
   // as that user (and group), with the core size limit raised as far as allowed.
   explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false,
-                      std::optional<uid_t> run_as = std::nullopt);
+                      std::optional<uid_t> run_as = std::nullopt, unsigned short columns = 80);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -82,6 +82,9 @@ class PtySession {
   std::string output_;
   std::size_t seen_ = 0;
 };
+
+// What a terminal of `columns` × 24 cells shows after `output` (python3-pyte), row by row.
+std::vector<std::string> screen_after(const std::string& output, unsigned short columns);
 
 // The executable under test, and its test build with the write faults of cli/write_seam.h.
 std::string cli_binary();
