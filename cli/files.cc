@@ -10,76 +10,10 @@
 #include "cli/texts.h"
 
 namespace tindlebox::cli {
-namespace {
-
-std::string_view reason(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return "Datei oder Verzeichnis nicht gefunden";
-    case EACCES:
-    case EPERM:
-      return "Zugriff verweigert";
-    case EEXIST:
-      return "Datei existiert bereits";
-    case EISDIR:
-      return "ist ein Verzeichnis";
-    case ENOTDIR:
-      return "ein Teil des Pfades ist kein Verzeichnis";
-    case ENOSPC:
-      return "kein Platz mehr auf dem Gerät";
-    case EDQUOT:
-      return "Speicherkontingent überschritten";
-    case EFBIG:
-      return "Datei zu gross";
-    case EROFS:
-      return "Dateisystem ist schreibgeschützt";
-    case EIO:
-      return "Ein-/Ausgabefehler";
-    case ENAMETOOLONG:
-      return "Dateiname zu lang";
-    case ELOOP:
-      return "zu viele symbolische Verknüpfungen";
-    case EXDEV:
-      return "nicht auf demselben Dateisystem";
-    case EBADF:
-      return "Datei ist nicht geöffnet (geschlossene Eingabe?)";
-    case EINVAL:
-      return "Vorgang wird für diese Datei nicht unterstützt";
-    case EMFILE:
-    case ENFILE:
-      return "zu viele offene Dateien";
-    case ENOMEM:
-      return "nicht genug Arbeitsspeicher";
-    case EBUSY:
-    case ETXTBSY:
-      return "Datei wird gerade verwendet";
-    case EAGAIN:
-      return "vorübergehend nicht verfügbar";
-    case ENXIO:
-    case ENODEV:
-      return "Gerät nicht vorhanden";
-    case EOVERFLOW:
-      return "Datei zu gross";
-    case EPIPE:
-      return "Gegenstelle geschlossen";
-    case ESTALE:
-      return "Datei auf dem Netzlaufwerk nicht mehr vorhanden";
-    default:
-      return {};
-  }
-}
-
-}  // namespace
-
 std::string file_error(std::string_view path, int error_number) {
   std::string out(path);
   out += ": ";
-  const std::string_view known = reason(error_number);
-  if (!known.empty()) {
-    out += known;
-  } else {
-    out += "unerwarteter Fehler des Betriebssystems";
-  }
+  out += text::system_reason(error_number);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "mnemonic/word_lists.h"
 #include "platform/secret.h"
 #include "recovery/recovery_key.h"
+#include "cli/texts.h"
 #include "text/utf8.h"
 
 namespace tindlebox::cli {
@@ -21,32 +22,11 @@ constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 constexpr std::size_t kGroupChars = 4;
 constexpr std::size_t kKeyChars = 52;
 constexpr std::size_t kCheckChars = 7;
-constexpr std::size_t kCheckGroup = kKeyChars / kGroupChars + 1;  // 14: the check group
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string where(std::size_t index) {
-  const std::size_t group = index < kKeyChars ? index / kGroupChars + 1 : kCheckGroup;
-  return group == kCheckGroup ? std::string("in der Prüfgruppe (der letzten)")
-                              : "in Gruppe " + std::to_string(group);
-}
-
-std::string outside_alphabet(char c, std::size_t index) {
-  const std::string at = where(index);
-  switch (c) {
-    case '0':
-      return "Eine Null (0) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „O“.";
-    case '1':
-      return "Eine Eins (1) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „I“ "
-             "oder „L“.";
-    case '8':
-      return "Eine Acht (8) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „B“.";
-    case '9':
-      return "Eine Neun (9) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „G“.";
-    default:
-      return "Ein Zeichen " + at + " gehört nicht zum Recovery-Key (nur A bis Z und 2 bis 7).";
-  }
-}
+// 1 to 13 for the key's groups, 0 for the check group.
+std::size_t group_of(std::size_t index) { return index < kKeyChars ? index / kGroupChars + 1 : 0; }
 
 }  // namespace
 
@@ -59,24 +39,16 @@ std::string recovery_key_hint(std::string_view typed) {
     compact.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
   std::string_view rest = compact.view();
-  if (!rest.starts_with("TBRK")) return "Ein Recovery-Key beginnt mit „TBRK-“.";
+  if (!rest.starts_with("TBRK")) return std::string(text::kKeyPrefix);
   rest.remove_prefix(4);
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (kAlphabet.find(rest[i]) == std::string_view::npos) return outside_alphabet(rest[i], i);
+    if (kAlphabet.find(rest[i]) == std::string_view::npos) {
+      return text::key_outside_alphabet(rest[i], group_of(i));
+    }
   }
   const std::size_t expected = kKeyChars + kCheckChars;
-  if (rest.size() < expected) {
-    const std::size_t missing = expected - rest.size();
-    return missing == 1 ? std::string("Es fehlt ein Zeichen (13 Gruppen zu vier und eine Prüfgruppe "
-                                      "zu sieben Zeichen).")
-                        : "Es fehlen " + std::to_string(missing) +
-                              " Zeichen (13 Gruppen zu vier und eine Prüfgruppe zu sieben "
-                              "Zeichen).";
-  }
-  if (rest.size() > expected) {
-    return std::to_string(rest.size() - expected) +
-           " Zeichen zu viel (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).";
-  }
+  if (rest.size() < expected) return text::key_missing(expected - rest.size());
+  if (rest.size() > expected) return text::key_extra(rest.size() - expected);
   std::set<std::size_t> groups;
   SecretText candidate;
   for (std::size_t i = 0; i < expected; ++i) {
@@ -88,18 +60,15 @@ std::string recovery_key_hint(std::string_view typed) {
       candidate.push_back(replacement);
       candidate.append(rest.substr(i + 1));
       if (parse_recovery_key(candidate.view()).ok()) {
-        groups.insert(i < kKeyChars ? i / kGroupChars + 1 : kCheckGroup);
+        groups.insert(group_of(i));
       }
     }
   }
   if (groups.size() == 1) {
     const std::size_t group = *groups.begin();
-    return group == kCheckGroup
-               ? std::string("Die Prüfgruppe (die letzten sieben Zeichen) ist vermutlich vertippt.")
-               : "Gruppe " + std::to_string(group) + " ist vermutlich vertippt.";
+    return group == 0 ? std::string(text::kKeyCheckGroupTypo) : text::key_group_typo(group);
   }
-  return "Die Prüfgruppe passt nicht zu den übrigen Zeichen: mindestens ein Zeichen ist "
-         "vertippt.";
+  return std::string(text::kKeyCheckMismatch);
 }
 
 std::string phrase_hint(std::span<const std::uint8_t> phrase) {
@@ -138,8 +107,8 @@ std::string phrase_hint(std::span<const std::uint8_t> phrase) {
       best_found = found;
     }
   }
-  if (capitals) return "BIP39-Wörter werden klein geschrieben; die Phrase bitte in Kleinbuchstaben eingeben.";
-  if (best == nullptr) return "Keines der Wörter steht in einer BIP39-Wortliste.";
+  if (capitals) return std::string(text::kPhraseCapitals);
+  if (best == nullptr) return std::string(text::kPhraseNoList);
   std::string unknown;
   std::size_t unknown_count = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -147,12 +116,8 @@ std::string phrase_hint(std::span<const std::uint8_t> phrase) {
     unknown += (unknown.empty() ? "" : ", ") + std::to_string(i + 1);
     ++unknown_count;
   }
-  if (unknown_count == 0) {
-    return "Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein Wort ist "
-           "falsch oder die Reihenfolge vertauscht.";
-  }
-  return (unknown_count == 1 ? "Wort " : "Die Wörter ") + unknown +
-         (unknown_count == 1 ? " steht" : " stehen") + " nicht in der Wortliste.";
+  if (unknown_count == 0) return std::string(text::kPhraseChecksum);
+  return text::phrase_unknown_words(unknown, unknown_count);
 }
 
 }  // namespace tindlebox::cli

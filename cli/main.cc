@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
     return kExitUsage;
   } catch (const Failure& error) {
     print_error("tindlebox: " + std::string(error.what()) + "\n");
-    if (!error.hint().empty()) print_error("Hinweis: " + error.hint() + "\n");
+    if (!error.hint().empty()) print_error(std::string(text::kHintPrefix) + error.hint() + "\n");
     return error.status();
   } catch (const std::bad_alloc&) {
-    print_error("tindlebox: Nicht genug Arbeitsspeicher\n");
+    print_error("tindlebox: " + std::string(text::kOutOfMemory) + "\n");
     return kExitFailure;
   }
 }

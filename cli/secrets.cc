@@ -19,7 +19,7 @@ SecretBytes read_from(const std::string& path, Console& console, bool first_line
     const std::string& path;
     ~Closer() { close_input(fd, path); }
   } closer{fd, path};
-  return read_secret(fd, path == "-" ? "Standardeingabe" : path, kMaxSecretLine, first_line);
+  return read_secret(fd, path == "-" ? std::string(text::kStandardInput) : path, kMaxSecretLine, first_line);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ SecretBytes read_phrase(Console& console) {
         .read_secret_line(text::kPhrasePrompt, kMaxSecretLine);
   }
   console.claim_stdin();
-  return read_secret(STDIN_FILENO, "Standardeingabe", kMaxSecretLine, false);
+  return read_secret(STDIN_FILENO, std::string(text::kStandardInput), kMaxSecretLine, false);
 }
 
 }  // namespace tindlebox::cli

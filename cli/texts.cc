@@ -1,5 +1,7 @@
 #include "cli/texts.h"
 
+#include <cerrno>
+
 namespace tindlebox::cli::text {
 namespace {
 
@@ -103,6 +105,171 @@ std::string ambiguous_id(std::string_view prefix, std::string_view candidates) {
 
 std::string delete_question(std::string_view name, std::string_view id) {
   return "Eintrag " + quoted(name) + " (" + std::string(id) + ") löschen? [j/N] ";
+}
+
+std::string entry_added(std::string_view name, std::size_t words, std::string_view language,
+                        std::string_view id) {
+  return "Eintrag hinzugefügt: " + std::string(name) + " (" + std::to_string(words) + " Wörter, " +
+         std::string(language_name(language)) + "), ID " + std::string(id) + "\n";
+}
+
+std::string entry_deleted(std::string_view name, std::string_view id) {
+  return "Eintrag gelöscht: " + std::string(name) + ", ID " + std::string(id) + "\n";
+}
+
+std::string vault_created(std::string_view path, std::string_view id) {
+  return "Vault erstellt: " + std::string(path) + " (ID " + std::string(id) + ")\n";
+}
+
+std::string device_key_written(std::string_view path) {
+  return "Geräteschlüssel geschrieben: " + std::string(path) + "\n";
+}
+
+std::string list_header(std::string_view created, std::string_view updated, std::size_t entries) {
+  return "Vault erstellt " + std::string(created) + ", geändert " + std::string(updated) + ", " +
+         std::to_string(entries) + (entries == 1 ? " Eintrag\n\n" : " Einträge\n\n");
+}
+
+std::string word_label(std::size_t position, std::size_t words) {
+  return "Wort " + std::to_string(position) + " von " + std::to_string(words) + ": ";
+}
+
+std::string reveal_intro(std::string_view name, std::size_t words) {
+  return "Eintrag " + quoted(name) + ", " + std::to_string(words) +
+         " Wörter. Jedes Wort bleibt bis Enter sichtbar.\n";
+}
+
+std::string reveal_done(std::size_t words) {
+  return "Alle " + std::to_string(words) + " Wörter wurden gezeigt.\n";
+}
+
+std::string phrase_valid(std::size_t words, std::string_view language, std::string_view message) {
+  return "Gültig: " + std::to_string(words) + " Wörter, " + std::string(language_name(language)) +
+         ". " + std::string(message) + "\n";
+}
+
+std::string info(const InfoFields& f) {
+  std::string out;
+  out += "Vault-ID:            " + std::string(f.vault_id) + "\n";
+  out += "Dateigrösse:         " + std::to_string(f.file_size) + " Bytes\n";
+  out += "Padding-Stufe:       " + std::string(f.bucket) + "\n";
+  out += "Formatversion:       " + std::to_string(f.format_version) + "\n";
+  out += "Verschlüsselung:     " + std::string(f.cipher) + "\n";
+  out += "Schlüsselableitung:  " + std::string(f.kdf) + ", " + std::to_string(f.memory_kib) +
+         " KiB, " + std::to_string(f.iterations) + " Durchläufe, Parallelität " +
+         std::to_string(f.parallelism) + "\n";
+  out += "Faktoren:            " + std::string(security_description(f.factor_model)) + "\n";
+  out += "Padding:             " + std::string(security_description(f.padding)) + "\n";
+  return out;
+}
+
+std::string no_bucket(std::size_t payload_bytes) {
+  return "keine feste Stufe (" + std::to_string(payload_bytes) + " Bytes Nutzlast)";
+}
+
+std::string_view security_description(std::string_view library_text) {
+  if (library_text == "Master password + 256-bit recovery key via length-prefixed HKDF-SHA-256") {
+    return "Masterpasswort und 256-Bit-Recovery-Key, verbunden mit HKDF-SHA-256 (mit "
+           "Längenangaben)";
+  }
+  if (library_text == "Authenticated fixed-size buckets") {
+    return "authentifizierte Stufen fester Grösse";
+  }
+  return library_text;
+}
+
+std::string_view language_name(std::string_view language) {
+  struct Name {
+    std::string_view library;
+    std::string_view german;
+  };
+  static constexpr Name kNames[] = {
+      {"English", "Englisch"},
+      {"SimplifiedChinese", "Chinesisch (vereinfacht)"},
+      {"TraditionalChinese", "Chinesisch (traditionell)"},
+      {"Czech", "Tschechisch"},
+      {"French", "Französisch"},
+      {"Italian", "Italienisch"},
+      {"Japanese", "Japanisch"},
+      {"Korean", "Koreanisch"},
+      {"Portuguese", "Portugiesisch"},
+      {"Spanish", "Spanisch"},
+  };
+  for (const Name& name : kNames) {
+    if (name.library == language) return name.german;
+  }
+  return language;
+}
+
+std::string_view system_reason(int error_number) {
+  switch (error_number) {
+    case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
+    case EACCES:
+    case EPERM: return "Zugriff verweigert";
+    case EEXIST: return "Datei existiert bereits";
+    case EISDIR: return "ist ein Verzeichnis";
+    case ENOTDIR: return "ein Teil des Pfades ist kein Verzeichnis";
+    case ENOSPC: return "kein Platz mehr auf dem Gerät";
+    case EDQUOT: return "Speicherkontingent überschritten";
+    case EFBIG:
+    case EOVERFLOW: return "Datei zu gross";
+    case EROFS: return "Dateisystem ist schreibgeschützt";
+    case EIO: return "Ein-/Ausgabefehler";
+    case ENAMETOOLONG: return "Dateiname zu lang";
+    case ELOOP: return "zu viele symbolische Verknüpfungen";
+    case EXDEV: return "nicht auf demselben Dateisystem";
+    case EBADF: return "Datei ist nicht geöffnet (geschlossene Eingabe?)";
+    case EINVAL: return "Vorgang wird für diese Datei nicht unterstützt";
+    case EMFILE:
+    case ENFILE: return "zu viele offene Dateien";
+    case ENOMEM: return "nicht genug Arbeitsspeicher";
+    case EBUSY:
+    case ETXTBSY: return "Datei wird gerade verwendet";
+    case EAGAIN: return "vorübergehend nicht verfügbar";
+    case ENXIO:
+    case ENODEV: return "Gerät nicht vorhanden";
+    case EPIPE: return "Gegenstelle geschlossen";
+    case ESTALE: return "Datei auf dem Netzlaufwerk nicht mehr vorhanden";
+    default: return "unerwarteter Fehler des Betriebssystems";
+  }
+}
+
+std::string key_outside_alphabet(char c, std::size_t group) {
+  const std::string at =
+      group == 0 ? std::string("in der Prüfgruppe (der letzten)") : "in Gruppe " + std::to_string(group);
+  switch (c) {
+    case '0':
+      return "Eine Null (0) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „O“.";
+    case '1':
+      return "Eine Eins (1) " + at +
+             " kommt in Recovery-Keys nicht vor; gemeint ist wohl „I“ oder „L“.";
+    case '8':
+      return "Eine Acht (8) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „B“.";
+    case '9':
+      return "Eine Neun (9) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „G“.";
+    default:
+      return "Ein Zeichen " + at + " gehört nicht zum Recovery-Key (nur A bis Z und 2 bis 7).";
+  }
+}
+
+std::string key_missing(std::size_t count) {
+  return (count == 1 ? std::string("Es fehlt ein Zeichen")
+                     : "Es fehlen " + std::to_string(count) + " Zeichen") +
+         " (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).";
+}
+
+std::string key_extra(std::size_t count) {
+  return std::to_string(count) +
+         " Zeichen zu viel (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).";
+}
+
+std::string key_group_typo(std::size_t group) {
+  return "Gruppe " + std::to_string(group) + " ist vermutlich vertippt.";
+}
+
+std::string phrase_unknown_words(std::string_view positions, std::size_t count) {
+  return (count == 1 ? "Wort " : "Die Wörter ") + std::string(positions) +
+         (count == 1 ? " steht" : " stehen") + " nicht in der Wortliste.";
 }
 
 std::string see_help(std::string_view command) {

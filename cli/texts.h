@@ -2,6 +2,9 @@
 // lines and help, all German. Subcommand and option names stay English.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -106,6 +109,65 @@ std::string secret_too_long(std::string_view source);
 std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
 std::string delete_question(std::string_view name, std::string_view id);
+
+// Results of the commands; names and other texts from a vault come in already printable.
+inline constexpr std::string_view kStandardInput = "Standardeingabe";
+inline constexpr std::string_view kOutOfMemory = "Nicht genug Arbeitsspeicher";
+inline constexpr std::string_view kHintPrefix = "Hinweis: ";
+inline constexpr std::string_view kEnterToContinue = "   (Enter: weiter)";
+inline constexpr std::array<std::string_view, 7> kListColumns{
+    "Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Geprüft", "ID"};
+std::string entry_added(std::string_view name, std::size_t words, std::string_view language,
+                        std::string_view id);
+std::string entry_deleted(std::string_view name, std::string_view id);
+std::string vault_created(std::string_view path, std::string_view id);
+std::string device_key_written(std::string_view path);
+std::string list_header(std::string_view created, std::string_view updated, std::size_t entries);
+std::string word_label(std::size_t position, std::size_t words);
+std::string reveal_intro(std::string_view name, std::size_t words);
+std::string reveal_done(std::size_t words);
+std::string phrase_valid(std::size_t words, std::string_view language, std::string_view message);
+struct InfoFields {
+  std::string_view vault_id;
+  std::size_t file_size;
+  std::string_view bucket;
+  unsigned format_version;
+  std::string_view cipher;
+  std::string_view kdf;
+  std::uint32_t memory_kib;
+  std::uint32_t iterations;
+  std::uint32_t parallelism;
+  std::string_view factor_model;
+  std::string_view padding;
+};
+std::string info(const InfoFields& fields);
+std::string no_bucket(std::size_t payload_bytes);
+// The German form of the library's English descriptions in the security information; an
+// unknown text as it is.
+std::string_view security_description(std::string_view library_text);
+// The German name of a word-list language the library reports; an unknown name as it is.
+std::string_view language_name(std::string_view language);
+// The German reason for a system error number, without the number itself.
+std::string_view system_reason(int error_number);
+
+// Hints for a refused recovery key and phrase (hints.h decides which).
+inline constexpr std::string_view kKeyPrefix = "Ein Recovery-Key beginnt mit „TBRK-“.";
+inline constexpr std::string_view kKeyCheckGroupTypo =
+    "Die Prüfgruppe (die letzten sieben Zeichen) ist vermutlich vertippt.";
+inline constexpr std::string_view kKeyCheckMismatch =
+    "Die Prüfgruppe passt nicht zu den übrigen Zeichen: mindestens ein Zeichen ist vertippt.";
+inline constexpr std::string_view kPhraseCapitals =
+    "BIP39-Wörter werden klein geschrieben; die Phrase bitte in Kleinbuchstaben eingeben.";
+inline constexpr std::string_view kPhraseNoList = "Keines der Wörter steht in einer BIP39-Wortliste.";
+inline constexpr std::string_view kPhraseChecksum =
+    "Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein Wort ist falsch "
+    "oder die Reihenfolge vertauscht.";
+// `group` 1 to 13, or 0 for the check group.
+std::string key_outside_alphabet(char c, std::size_t group);
+std::string key_missing(std::size_t count);
+std::string key_extra(std::size_t count);
+std::string key_group_typo(std::size_t group);
+std::string phrase_unknown_words(std::string_view positions, std::size_t count);
 
 // "„tindlebox BEFEHL --help“ zeigt die Hilfe." for `command`, or for the whole tool.
 std::string see_help(std::string_view command);

@@ -61,7 +61,7 @@ std::vector<std::uint8_t> read_vault(const std::string& path, Console& console) 
   std::vector<std::uint8_t> bytes;
   if (path == "-") {
     console.claim_stdin();
-    bytes = read_vault_file(STDIN_FILENO, "Standardeingabe", kMaxVaultFileBytes);
+    bytes = read_vault_file(STDIN_FILENO, std::string(text::kStandardInput), kMaxVaultFileBytes);
   } else {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail_read(path, errno);

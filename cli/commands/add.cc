@@ -41,8 +41,7 @@ int run_add(const Arguments& parsed) {
 
   const VaultSummary summary = session.summary();
   const EntrySummary& added = summary.entries.back();
-  print("Eintrag hinzugefügt: " + printable(added.name) + " (" + std::to_string(added.word_count) +
-        " Wörter, " + std::string(language_name(added.language)) + "), ID " + added.id + "\n");
+  print(text::entry_added(printable(added.name), added.word_count, added.language, added.id));
   return kExitSuccess;
 }
 

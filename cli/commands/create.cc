@@ -93,7 +93,7 @@ int run_create(const Arguments& parsed) {
     }
   }
   write_file_atomically(path, file, WriteMode::kCreateNew);
-  print("Vault erstellt: " + path + " (ID " + take(methods::vault_id(file)).text() + ")\n");
+  print(text::vault_created(path, take(methods::vault_id(file)).text()));
   return kExitSuccess;
 }
 

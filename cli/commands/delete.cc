@@ -39,7 +39,7 @@ int run_delete(const Arguments& parsed) {
     changed.not_delivered();
     throw;
   }
-  print("Eintrag gelöscht: " + printable(entry.name) + ", ID " + entry.id + "\n");
+  print(text::entry_deleted(printable(entry.name), entry.id));
   return kExitSuccess;
 }
 

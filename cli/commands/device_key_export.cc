@@ -28,7 +28,7 @@ int run_device_key_export(const Arguments& parsed) {
   const VaultSession session(parsed, console, file);
   const SecretBytes key = take(methods::export_dek());
   write_file_atomically(target, key, WriteMode::kCreateNew);
-  print("Geräteschlüssel geschrieben: " + target + "\n");
+  print(text::device_key_written(target));
   print_error(text::kDeviceKeyAdvice);
   return kExitSuccess;
 }

@@ -7,6 +7,7 @@
 #include "cli/commands/commands.h"
 #include "cli/failure.h"
 #include "cli/output.h"
+#include "cli/texts.h"
 #include "cli/console.h"
 #include "cli/json_output.h"
 #include "cli/vault_file.h"
@@ -30,20 +31,7 @@ std::string bucket_text(std::size_t file_size) {
   for (const auto& [size, name] : kBuckets) {
     if (size == payload) return std::string(name);
   }
-  return "keine feste Stufe (" + std::to_string(payload) + " Bytes Nutzlast)";
-}
-
-// The library's security information describes the factors and the padding in English (its
-// document is read by the app, too); shown here in German, an unknown text as it is.
-std::string_view german(std::string_view library_text) {
-  if (library_text == "Master password + 256-bit recovery key via length-prefixed HKDF-SHA-256") {
-    return "Masterpasswort und 256-Bit-Recovery-Key, verbunden mit HKDF-SHA-256 (mit "
-           "Längenangaben)";
-  }
-  if (library_text == "Authenticated fixed-size buckets") {
-    return "authentifizierte Stufen fester Grösse";
-  }
-  return library_text;
+  return text::no_bucket(payload);
 }
 
 }  // namespace
@@ -58,19 +46,9 @@ int run_info(const Arguments& parsed) {
     return kExitSuccess;
   }
 
-  std::string out;
-  out += "Vault-ID:            " + vault_id + "\n";
-  out += "Dateigrösse:         " + std::to_string(file.size()) + " Bytes\n";
-  out += "Padding-Stufe:       " + bucket_text(file.size()) + "\n";
-  out += "Formatversion:       " + std::to_string(info.format_version) + "\n";
-  out += "Verschlüsselung:     " + std::string(info.cipher) + "\n";
-  out += "Schlüsselableitung:  " + std::string(info.kdf) + ", " +
-         std::to_string(info.kdf_params.memory_kib) + " KiB, " +
-         std::to_string(info.kdf_params.iterations) + " Durchläufe, Parallelität " +
-         std::to_string(info.kdf_params.parallelism) + "\n";
-  out += "Faktoren:            " + std::string(german(info.factor_model)) + "\n";
-  out += "Padding:             " + std::string(german(info.padding)) + "\n";
-  print(out);
+  print(text::info({vault_id, file.size(), bucket_text(file.size()), info.format_version,
+                     info.cipher, info.kdf, info.kdf_params.memory_kib, info.kdf_params.iterations,
+                     info.kdf_params.parallelism, info.factor_model, info.padding}));
   return kExitSuccess;
 }
 

@@ -22,17 +22,16 @@ int run_list(const Arguments& parsed) {
     return kExitSuccess;
   }
 
-  std::string out = "Vault erstellt " + local_time(summary.created_at) + ", geändert " +
-                    local_time(summary.updated_at) + ", " + std::to_string(summary.entries.size()) +
-                    (summary.entries.size() == 1 ? " Eintrag\n\n" : " Einträge\n\n");
+  std::string out = text::list_header(local_time(summary.created_at),
+                                      local_time(summary.updated_at), summary.entries.size());
   if (summary.entries.empty()) {
     out += text::kNoEntries;
   } else {
     std::vector<std::vector<std::string>> rows{
-        {"Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Geprüft", "ID"}};
+        std::vector<std::string>(text::kListColumns.begin(), text::kListColumns.end())};
     for (const EntrySummary& entry : summary.entries) {
       rows.push_back({entry.name, entry.chain_id, std::to_string(entry.word_count),
-                      std::string(language_name(entry.language)), local_time(entry.created_at),
+                      std::string(text::language_name(entry.language)), local_time(entry.created_at),
                       local_time(entry.last_verified_at), entry.id});
     }
     out += format_table(rows);

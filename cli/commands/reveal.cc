@@ -28,10 +28,9 @@ std::int32_t word_position(const std::string& number) {
 
 SecretText word_line(const EntrySummary& entry, std::size_t position, const SecretBytes& word) {
   SecretText line;
-  line.append("Wort " + std::to_string(position + 1) + " von " + std::to_string(entry.word_count) +
-              ": ");
+  line.append(text::word_label(position + 1, entry.word_count));
   line.append(std::string_view(reinterpret_cast<const char*>(word.data()), word.size()));
-  line.append("   (Enter: weiter)");
+  line.append(text::kEnterToContinue);
   return line;
 }
 
@@ -59,14 +58,13 @@ int run_reveal(const Arguments& parsed) {
     return kExitSuccess;
   }
   Terminal& terminal = console.terminal(text::kNoTerminalForReveal);
-  terminal.write("Eintrag „" + printable(entry.name) + "“, " + std::to_string(entry.word_count) +
-                 " Wörter. Jedes Wort bleibt bis Enter sichtbar.\n");
+  terminal.write(text::reveal_intro(printable(entry.name), entry.word_count));
   for (std::size_t position = 0; position < entry.word_count; ++position) {
     const SecretBytes shown =
         take(methods::reveal_word(entry.id, static_cast<std::int32_t>(position)));
     terminal.show_until_enter(word_line(entry, position, shown).view());
   }
-  terminal.write("Alle " + std::to_string(entry.word_count) + " Wörter wurden gezeigt.\n");
+  terminal.write(text::reveal_done(entry.word_count));
   return kExitSuccess;
 }
 

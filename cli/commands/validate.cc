@@ -6,6 +6,7 @@
 #include "cli/hints.h"
 #include "cli/json_output.h"
 #include "cli/output.h"
+#include "cli/texts.h"
 #include "cli/secrets.h"
 #include "native/methods.h"
 
@@ -21,11 +22,10 @@ int run_validate(const Arguments& parsed) {
   }
   if (!result.valid) {
     print(result.message + "\n");
-    if (const std::string hint = phrase_hint(phrase); !hint.empty()) print_error("Hinweis: " + hint + "\n");
+    if (const std::string hint = phrase_hint(phrase); !hint.empty()) print_error(std::string(text::kHintPrefix) + hint + "\n");
     return kExitFailure;
   }
-  print("Gültig: " + std::to_string(result.word_count) + " Wörter, " +
-        std::string(language_name(result.language)) + ". " + result.message + "\n");
+  print(text::phrase_valid(result.word_count, result.language, result.message));
   return kExitSuccess;
 }
 
