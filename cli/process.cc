@@ -69,7 +69,10 @@ void harden_process() noexcept {
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   const struct rlimit no_core {0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
-  ::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 
   struct sigaction action {};
   action.sa_handler = clean_up_and_reraise;

@@ -43,9 +43,9 @@ SecretText read_recovery_key(const std::optional<std::string>& file, Console& co
                                    : console.terminal(text::kNoTerminal)
                                          .read_secret_line(text::kRecoveryKeyPrompt, kMaxSecretLine);
     SecretText key(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    std::string hint = recovery_key_hint(key.view());
+    const std::string hint = recovery_key_hint(key.view());
     if (hint.empty()) return key;
-    if (file || attempt == kTries) fail(CoreError::InvalidRecoveryKey(), std::move(hint));
+    if (file || attempt == kTries) fail(CoreError::InvalidRecoveryKey(), hint);
     console.terminal(text::kNoTerminal)
         .write(error_message(CoreError::InvalidRecoveryKey()) + ". " + hint +
                std::string(text::kAskAgain));
@@ -63,7 +63,7 @@ SecretBytes read_valid_phrase(Console& console) {
     SecretBytes phrase = read_phrase(console);
     const MnemonicValidation validation = take(methods::validate_mnemonic(phrase));
     if (validation.valid) return phrase;
-    std::string hint = phrase_hint(phrase);
+    const std::string hint = phrase_hint(phrase);
     if (!on_terminal || attempt == kTries) throw Failure(validation.message, kExitFailure, hint);
     console.terminal(text::kNoTerminal)
         .write(validation.message + "." + (hint.empty() ? "" : " " + hint) +

@@ -18,7 +18,8 @@ void set_faults(const Faults& faults) { g_faults = faults; }
 const Faults& faults() { return g_faults; }
 
 void set_faults_from_environment() {
-  const char* value = std::getenv("TB_CLI_WRITE_FAULTS");
+  // Read once at the start, before any thread exists.
+  const char* value = std::getenv("TB_CLI_WRITE_FAULTS");  // NOLINT(concurrency-mt-unsafe)
   if (value == nullptr) return;
   std::string_view rest(value);
   Faults planted;
