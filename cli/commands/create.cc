@@ -18,6 +18,7 @@
 #include "cli/secrets.h"
 #include "cli/texts.h"
 #include "cli/vault_session.h"
+#include "crypto/compare.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
@@ -39,7 +40,8 @@ SecretBytes new_password(Terminal& terminal) {
     }
     const SecretBytes repeated =
         terminal.read_secret_line(text::kRepeatPasswordPrompt, kMaxSecretLine);
-    if (password == repeated) return password;
+    // Secrets are compared in constant time; only the lengths may differ visibly.
+    if (equal_in_constant_time(password, repeated)) return password;
     if (attempt == kTries) throw Failure(std::string(text::kPasswordsDiffer));
     terminal.write(std::string(text::kPasswordsDiffer) + std::string(text::kTryAgain));
   }
