@@ -78,6 +78,12 @@ std::vector<std::uint8_t> read_vault(const std::string& path, Console& console) 
 VaultUpdate::VaultUpdate(const std::string& path, std::chrono::milliseconds wait) {
   if (path == "-") throw UsageError(std::string(text::kNoChangeOnStdin));
   path_ = resolve(path);
+  // The temporary file goes beside the vault: a folder that takes none fails here, before any
+  // prompt, not after the key derivation.
+  if (const std::string directory = directory_of(path_);
+      ::access(directory.c_str(), W_OK | X_OK) != 0) {
+    throw Failure(text::cannot_write(file_error(directory, errno)));
+  }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   bool told = false;
   for (;;) {

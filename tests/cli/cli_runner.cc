@@ -74,6 +74,7 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
       setrlimit(RLIMIT_CORE, &unlimited);
     }
     if (options.write_faults) putenv(faults.data());
+    if (options.run_as && (setgid(*options.run_as) != 0 || setuid(*options.run_as) != 0)) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -30,6 +30,7 @@ struct CliOptions {
   // The test build of the executable, with these planted write faults (TB_CLI_WRITE_FAULTS).
   std::optional<std::string> write_faults;
   std::string stdout_path;  // standard output to this file instead of a pipe
+  std::optional<uid_t> run_as;  // user (and group) to run as; needs root
 };
 
 inline CliOptions with_stdin(std::string text) {

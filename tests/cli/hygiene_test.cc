@@ -189,6 +189,24 @@ TEST_F(CliHygiene, CreateOnATerminalAsksWhetherTheKeyWasWrittenDown) {
   }
 }
 
+TEST_F(CliHygiene, AFolderThatTakesNoTemporaryFileIsRefusedBeforeAnyPrompt) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the tool as another user needs root";
+  // nobody may read the vault and its secrets but not write the folder.
+  for (const std::string& path : {vault_.vault, vault_.password, vault_.recovery_key}) {
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  }
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  CliOptions as_nobody;
+  as_nobody.run_as = 65534;
+  // Without secret files and a terminal, a prompt would be a usage error (status 2).
+  const CliResult result =
+      run_cli({"delete", vault_.vault, vault_.ids[0], "--yes"}, as_nobody);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(result.err, "tindlebox: Schreiben fehlgeschlagen, die bisherige Datei ist "
+                        "unverändert: " + dir_.path() + ": Zugriff verweigert\n");
+  EXPECT_EQ(read_bytes(vault_.vault), original_);
+}
+
 TEST_F(CliHygiene, ANameThatCannotBeMadeIsRefusedBeforeAnyPrompt) {
   // No secret files and no terminal: reaching a prompt would be a usage error (status 2).
   struct Case {
