@@ -50,29 +50,6 @@ std::string local_time(std::uint64_t seconds) {
   return n == 0 ? std::to_string(seconds) : std::string(out, n);
 }
 
-std::string_view language_name(std::string_view language) {
-  struct Name {
-    std::string_view library;
-    std::string_view german;
-  };
-  static constexpr Name kNames[] = {
-      {"English", "Englisch"},
-      {"SimplifiedChinese", "Chinesisch (vereinfacht)"},
-      {"TraditionalChinese", "Chinesisch (traditionell)"},
-      {"Czech", "Tschechisch"},
-      {"French", "Französisch"},
-      {"Italian", "Italienisch"},
-      {"Japanese", "Japanisch"},
-      {"Korean", "Koreanisch"},
-      {"Portuguese", "Portugiesisch"},
-      {"Spanish", "Spanisch"},
-  };
-  for (const Name& name : kNames) {
-    if (name.library == language) return name.german;
-  }
-  return language;
-}
-
 std::string format_table(const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::vector<std::string>> cells;
   std::vector<std::size_t> widths;

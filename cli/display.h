@@ -21,10 +21,6 @@ std::size_t display_width(std::string_view text);
 // "TT.MM.JJJJ HH:MM" in the local time zone.
 std::string local_time(std::uint64_t seconds);
 
-// The German name of a word-list language the library reports ("English" → "Englisch"); an
-// unknown name as it is.
-std::string_view language_name(std::string_view language);
-
 // A table with one header row and left-aligned columns separated by two spaces; every cell is
 // passed through printable().
 std::string format_table(const std::vector<std::vector<std::string>>& rows);

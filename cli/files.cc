@@ -10,54 +10,10 @@
 #include "cli/texts.h"
 
 namespace tindlebox::cli {
-namespace {
-
-std::string_view reason(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return "Datei oder Verzeichnis nicht gefunden";
-    case EACCES:
-    case EPERM:
-      return "Zugriff verweigert";
-    case EEXIST:
-      return "Datei existiert bereits";
-    case EISDIR:
-      return "ist ein Verzeichnis";
-    case ENOTDIR:
-      return "ein Teil des Pfades ist kein Verzeichnis";
-    case ENOSPC:
-      return "kein Platz mehr auf dem Gerät";
-    case EDQUOT:
-      return "Speicherkontingent überschritten";
-    case EFBIG:
-      return "Datei zu gross";
-    case EROFS:
-      return "Dateisystem ist schreibgeschützt";
-    case EIO:
-      return "Ein-/Ausgabefehler";
-    case ENAMETOOLONG:
-      return "Dateiname zu lang";
-    case ELOOP:
-      return "zu viele symbolische Verknüpfungen";
-    case EXDEV:
-      return "nicht auf demselben Dateisystem";
-    default:
-      return {};
-  }
-}
-
-}  // namespace
-
 std::string file_error(std::string_view path, int error_number) {
   std::string out(path);
   out += ": ";
-  const std::string_view known = reason(error_number);
-  if (!known.empty()) {
-    out += known;
-  } else {
-    out += "Systemfehler ";
-    out += std::to_string(error_number);
-  }
+  out += text::system_reason(error_number);
   return out;
 }
 
@@ -72,9 +28,10 @@ void close_input(int fd, const std::string& path) noexcept {
   if (path != "-") ::close(fd);
 }
 
-std::vector<std::uint8_t> read_vault_file(const std::string& path, std::size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure(text::cannot_read(file_error(path, errno)));
+std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name,
+                                          std::size_t max_bytes) {
+  // From the start for a file (the locked file is read twice), as it comes for a pipe.
+  (void)::lseek(fd, 0, SEEK_SET);
   std::vector<std::uint8_t> bytes;
   std::size_t used = 0;
   for (;;) {
@@ -85,14 +42,11 @@ std::vector<std::uint8_t> read_vault_file(const std::string& path, std::size_t m
     const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error_number = errno;
-      ::close(fd);
-      throw Failure(text::cannot_read(file_error(path, error_number)));
+      throw Failure(text::cannot_read(file_error(name, errno)), kExitNotAVault);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   bytes.resize(used);
   return bytes;
 }

@@ -18,9 +18,10 @@ std::string file_error(std::string_view path, int error_number);
 int open_input(const std::string& path);
 void close_input(int fd, const std::string& path) noexcept;
 
-// The vault file's bytes, at most `max_bytes` plus one (so that an over-long file still reaches
-// the library's own size check). A Failure if it cannot be read.
-std::vector<std::uint8_t> read_vault_file(const std::string& path, std::size_t max_bytes);
+// The bytes of the vault file open on `fd` (`name` for messages), at most `max_bytes` plus one
+// (so that an over-long file still reaches the library's own size check). A Failure if it
+// cannot be read.
+std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name, std::size_t max_bytes);
 
 // Up to `max_bytes` from `fd` into a wiping buffer, stopping early at a line feed when
 // `first_line` is set (the line feed, and a carriage return before it, are dropped). A Failure

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include "cli/failure.h"
 #include "cli/files.h"
+#include "cli/hints.h"
 #include "cli/texts.h"
+#include "native/methods.h"
 
 namespace tindlebox::cli {
 namespace {
@@ -16,7 +19,7 @@ SecretBytes read_from(const std::string& path, Console& console, bool first_line
     const std::string& path;
     ~Closer() { close_input(fd, path); }
   } closer{fd, path};
-  return read_secret(fd, path == "-" ? "Standardeingabe" : path, kMaxSecretLine, first_line);
+  return read_secret(fd, path == "-" ? std::string(text::kStandardInput) : path, kMaxSecretLine, first_line);
 }
 
 }  // namespace
@@ -32,14 +35,40 @@ SecretBytes read_password(const std::optional<std::string>& file, Console& conso
 }
 
 SecretText read_recovery_key(const std::optional<std::string>& file, Console& console) {
-  const SecretBytes bytes = file ? read_secret_file(*file, console)
-                                 : console.terminal(text::kNoTerminal)
-                                       .read_secret_line(text::kRecoveryKeyPrompt, kMaxSecretLine);
-  return SecretText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  // Checked as soon as it is there, before any key derivation; on the terminal with up to three
+  // tries, each refusal with the tool's hint.
+  constexpr int kTries = 3;
+  for (int attempt = 1;; ++attempt) {
+    const SecretBytes bytes = file ? read_secret_file(*file, console)
+                                   : console.terminal(text::kNoTerminal)
+                                         .read_secret_line(text::kRecoveryKeyPrompt, kMaxSecretLine);
+    SecretText key(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string hint = recovery_key_hint(key.view());
+    if (hint.empty()) return key;
+    if (file || attempt == kTries) fail(CoreError::InvalidRecoveryKey(), hint);
+    console.terminal(text::kNoTerminal)
+        .write(error_message(CoreError::InvalidRecoveryKey()) + ". " + hint +
+               std::string(text::kAskAgain));
+  }
 }
 
 SecretBytes read_device_key(const std::string& path, Console& console) {
   return read_from(path, console, false);
+}
+
+SecretBytes read_valid_phrase(Console& console) {
+  constexpr int kTries = 3;
+  const bool on_terminal = ::isatty(STDIN_FILENO) != 0;
+  for (int attempt = 1;; ++attempt) {
+    SecretBytes phrase = read_phrase(console);
+    const MnemonicValidation validation = take(methods::validate_mnemonic(phrase));
+    if (validation.valid) return phrase;
+    const std::string hint = phrase_hint(phrase);
+    if (!on_terminal || attempt == kTries) throw Failure(validation.message, kExitFailure, hint);
+    console.terminal(text::kNoTerminal)
+        .write(validation.message + "." + (hint.empty() ? "" : " " + hint) +
+               std::string(text::kAskAgain));
+  }
 }
 
 SecretBytes read_phrase(Console& console) {
@@ -48,7 +77,7 @@ SecretBytes read_phrase(Console& console) {
         .read_secret_line(text::kPhrasePrompt, kMaxSecretLine);
   }
   console.claim_stdin();
-  return read_secret(STDIN_FILENO, "Standardeingabe", kMaxSecretLine, false);
+  return read_secret(STDIN_FILENO, std::string(text::kStandardInput), kMaxSecretLine, false);
 }
 
 }  // namespace tindlebox::cli

@@ -30,4 +30,9 @@ SecretBytes read_device_key(const std::string& path, Console& console);
 // A phrase: prompted for when standard input is a terminal, otherwise all of standard input.
 SecretBytes read_phrase(Console& console);
 
+// A phrase the library validates: on the terminal asked again up to three times, each invalid
+// one told with the library's message and the tool's hint; from standard input the first one.
+// A Failure with both when none was valid.
+SecretBytes read_valid_phrase(Console& console);
+
 }  // namespace tindlebox::cli

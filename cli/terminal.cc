@@ -1,11 +1,12 @@
 // Echo is switched off with termios on the terminal itself; canonical mode stays on, so the
 // kernel's line editing (backspace, Ctrl-U) works while nothing is shown, and ISIG stays on, so
-// Ctrl-C still interrupts. The settings to restore and the text that clears the screen are kept
-// in plain static storage for the signal handler, which may use only async-signal-safe calls
-// (tcsetattr, write, sigaction, raise).
+// Ctrl-C still interrupts. The settings to restore and the text that clears the screen are handed
+// to the tool's signal handler (process.h) for as long as echo is off.
 #include "cli/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,59 +15,24 @@
 #include <csignal>
 #include <cstring>
 
+#include "cli/display.h"
 #include "cli/failure.h"
 #include "cli/output.h"
+#include "cli/process.h"
 #include "cli/texts.h"
 #include "platform/wipe.h"
 
 namespace tindlebox::cli {
 namespace {
 
-constexpr std::array<int, 4> kRestoringSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::string_view kClearLine = "\r\033[2K";
 
-volatile std::sig_atomic_t g_restore_active = 0;
-int g_restore_fd = -1;
-struct termios g_restore_settings;
-const char* g_interrupt_text = "";
-std::size_t g_interrupt_length = 0;
-
-extern "C" void restore_and_reraise(int signal_number) {
-  if (g_restore_active != 0) {
-    ::tcsetattr(g_restore_fd, TCSAFLUSH, &g_restore_settings);
-    (void)!::write(g_restore_fd, g_interrupt_text, g_interrupt_length);
-    g_restore_active = 0;
-  }
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  ::sigaction(signal_number, &default_action, nullptr);
-  // Delivered once this handler returns, with the default action: the process ends by the
-  // signal, and the shell sees exactly that. Should it not be raised, the process ends all the
-  // same, with the status a shell gives a process ended by that signal.
-  if (::raise(signal_number) != 0) ::_exit(128 + signal_number);
-}
-
-// Echo off on `fd` for the guard's lifetime, with the handlers above installed meanwhile.
+// Echo off on `fd` for the guard's lifetime; meanwhile a handled signal restores it.
 class EchoOff {
  public:
   EchoOff(int fd, std::string_view interrupt_text) : fd_(fd) {
     if (::tcgetattr(fd_, &saved_) != 0) throw Failure(std::string(text::kTerminalFailed));
-    g_restore_fd = fd_;
-    g_restore_settings = saved_;
-    g_interrupt_text = interrupt_text.data();
-    g_interrupt_length = interrupt_text.size();
-    struct sigaction action {};
-    action.sa_handler = restore_and_reraise;
-    sigemptyset(&action.sa_mask);
-    for (const int s : kRestoringSignals) sigaddset(&action.sa_mask, s);
-    for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-      ::sigaction(kRestoringSignals[i], nullptr, &previous_[i]);
-      // A signal the caller of the tool chose to ignore (nohup) stays ignored.
-      if (previous_[i].sa_handler == SIG_IGN) continue;
-      ::sigaction(kRestoringSignals[i], &action, nullptr);
-    }
-    g_restore_active = 1;
+    set_terminal_restore(fd_, saved_, interrupt_text);
     struct termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
     if (::tcsetattr(fd_, TCSAFLUSH, &quiet) != 0) {
@@ -81,21 +47,11 @@ class EchoOff {
  private:
   void restore() noexcept {
     ::tcsetattr(fd_, TCSAFLUSH, &saved_);
-    g_restore_active = 0;
-    for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-      ::sigaction(kRestoringSignals[i], &previous_[i], nullptr);
-    }
+    clear_terminal_restore();
   }
 
   int fd_;
   struct termios saved_ {};
-  std::array<struct sigaction, kRestoringSignals.size()> previous_{};
-};
-
-// Clears the current line when the scope ends, however it ends.
-struct ClearLineOnExit {
-  int fd;
-  ~ClearLineOnExit() { (void)write_all(fd, kClearLine); }
 };
 
 }  // namespace
@@ -149,6 +105,7 @@ bool Terminal::read_raw_line(SecretBytes& line, std::size_t max_bytes, bool& too
 
 SecretBytes Terminal::read_secret_line(std::string_view prompt, std::size_t max_bytes) {
   SecretBytes line;
+  bool late = false;
   bool complete = false;
   bool too_long = false;
   {
@@ -157,8 +114,10 @@ SecretBytes Terminal::read_secret_line(std::string_view prompt, std::size_t max_
     const EchoOff quiet(fd_, "\n");
     write(prompt);
     complete = read_raw_line(line, max_bytes, too_long);
+    if (complete && discard_late_input()) late = true;
   }
   write("\n");  // the user's Enter was not echoed
+  if (late) write(text::kLateInputDiscarded);
   if (!complete) throw Failure(std::string(text::kInputEnded));
   if (too_long) throw Failure(std::string(text::kInputTooLong));
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -176,13 +135,54 @@ std::string Terminal::read_line(std::string_view prompt) {
   return std::string(line.begin(), line.end());
 }
 
+std::size_t Terminal::columns() const {
+  struct winsize size {};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
+
+bool Terminal::discard_late_input() {
+  constexpr int kQuietMilliseconds = 100;
+  bool discarded = false;
+  for (;;) {
+    pollfd ready{fd_, POLLIN, 0};
+    const int n = ::poll(&ready, 1, kQuietMilliseconds);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (ready.revents & POLLIN) == 0) return discarded;
+    ::tcflush(fd_, TCIFLUSH);
+    discarded = true;
+  }
+}
+
 void Terminal::show_until_enter(std::string_view shown) {
   SecretBytes ignored;
   bool too_long = false;
   bool complete = false;
+  // The rows above the last one that the text takes, at the width now and (should the window
+  // change while it is shown) at the width when it is cleared; the larger number is cleared,
+  // from the first row to the end of the screen.
+  const std::size_t cells = display_width(shown);
+  const auto rows_above = [cells](std::size_t width) { return cells == 0 ? 0 : (cells - 1) / width; };
+  const std::size_t before = rows_above(columns());
+  const auto clear_text = [](std::size_t rows) {
+    std::string out = "\r";
+    if (rows > 0) out += "\033[" + std::to_string(rows) + "A";
+    out += "\033[J";
+    return out;
+  };
+  const std::string clear_on_signal = clear_text(before);
   {
-    const EchoOff quiet(fd_, kClearLine);
-    const ClearLineOnExit clear{fd_};
+    const EchoOff quiet(fd_, clear_on_signal);
+    struct ClearOnExit {
+      Terminal& terminal;
+      std::size_t before;
+      const decltype(rows_above)& rows;
+      const decltype(clear_text)& text;
+      ~ClearOnExit() {
+        const std::size_t after = rows(terminal.columns());
+        (void)write_all(terminal.fd_, text(before > after ? before : after));
+      }
+    } clear{*this, before, rows_above, clear_text};
     write(kClearLine);
     write(shown);
     complete = read_raw_line(ignored, 64, too_long);

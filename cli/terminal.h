@@ -29,9 +29,10 @@ class Terminal {
   // Shows `prompt` and reads one line with echo on (a confirmation; nothing secret).
   std::string read_line(std::string_view prompt);
 
-  // Shows `shown` (which may be a secret, e.g. one word) on the current line, waits for Enter
-  // with echo off, then clears the line, so the text is not left on the screen. Ctrl-C while
-  // waiting clears the line too before the process ends.
+  // Shows `shown` (which may be a secret, e.g. one word) from the start of the current line,
+  // waits for Enter with echo off, then clears every row the text took at the terminal's width
+  // (a narrow terminal wraps it), so nothing of it is left on the screen. Ctrl-C while waiting
+  // clears it too before the process ends.
   void show_until_enter(std::string_view shown);
 
   void write(std::string_view text);
@@ -40,6 +41,11 @@ class Terminal {
   explicit Terminal(int fd) : fd_(fd) {}
   // Reads up to a line feed into `line`; false at end of input.
   bool read_raw_line(SecretBytes& line, std::size_t max_bytes, bool& too_long);
+  // Discards what arrives within a moment after a hidden line (the rest of a pasted block, which
+  // would otherwise reach the next prompt or the shell); true if there was any.
+  bool discard_late_input();
+  // Columns of the terminal, 80 if it does not say.
+  std::size_t columns() const;
 
   int fd_;
 };

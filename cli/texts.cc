@@ -1,85 +1,11 @@
 #include "cli/texts.h"
 
-#include <array>
+#include <cerrno>
 
 namespace tindlebox::cli::text {
 namespace {
 
 std::string quoted(std::string_view s) { return "„" + std::string(s) + "“"; }
-
-struct CommandText {
-  std::string_view command;
-  std::string_view usage;
-  std::string_view help;
-};
-
-constexpr std::string_view kUnlockOptions =
-    "  --password-file PFAD      Masterpasswort aus der ersten Zeile von PFAD (- = "
-    "Standardeingabe)\n"
-    "  --recovery-key-file PFAD  Recovery-Key aus der ersten Zeile von PFAD (- = "
-    "Standardeingabe)\n"
-    "  --device-key-file PFAD    statt beider: der Geräteschlüssel (32 Bytes) aus PFAD\n";
-
-constexpr std::array<CommandText, 8> kCommands{{
-    {"key new", "Aufruf: tindlebox key new [--no-qr]\n",
-     "Erzeugt einen neuen Recovery-Key und zeigt ihn als Text und als QR-Code.\n"
-     "Die erste Zeile der Ausgabe ist der Key selbst.\n"
-     "\n"
-     "Optionen:\n"
-     "  --no-qr   keinen QR-Code zeichnen\n"},
-    {"create", "Aufruf: tindlebox create DATEI [--new-key] [--no-qr] [Optionen]\n",
-     "Erstellt einen neuen, leeren Vault in DATEI. Fragt zweimal nach dem Masterpasswort\n"
-     "(12 bis 1024 Bytes) und nach dem Recovery-Key, oder erzeugt mit --new-key einen neuen\n"
-     "und zeigt ihn an. Eine bestehende DATEI wird nie überschrieben.\n"
-     "\n"
-     "Optionen:\n"
-     "  --new-key                 einen neuen Recovery-Key erzeugen und anzeigen\n"
-     "  --no-qr                   den neuen Key nicht als QR-Code zeichnen\n"
-     "  --password-file PFAD      Masterpasswort aus der ersten Zeile von PFAD (- = "
-     "Standardeingabe)\n"
-     "  --recovery-key-file PFAD  Recovery-Key aus der ersten Zeile von PFAD (- = "
-     "Standardeingabe)\n"},
-    {"info", "Aufruf: tindlebox info DATEI\n",
-     "Zeigt Vault-ID, Dateigrösse, Padding-Stufe und die Schutzparameter von DATEI.\n"
-     "Fragt nach nichts und entschlüsselt nichts.\n"},
-    {"list", "Aufruf: tindlebox list DATEI [Optionen]\n",
-     "Öffnet den Vault und listet seine Einträge: Name, Chain-Profil, Wortzahl, Sprache,\n"
-     "Erstellungs- und Prüfdatum (Ortszeit) und ID.\n"
-     "\n"
-     "Optionen:\n"},
-    {"add", "Aufruf: tindlebox add DATEI --name NAME --chain PROFIL [Optionen]\n",
-     "Fügt dem Vault eine Recovery-Phrase hinzu. Die Phrase wird ohne Echo am Terminal\n"
-     "abgefragt, oder von der Standardeingabe gelesen, wenn diese kein Terminal ist; sie wird\n"
-     "geprüft, bevor der Vault geöffnet wird.\n"
-     "\n"
-     "Optionen:\n"
-     "  --name NAME               Anzeigename des Eintrags (1 bis 80 Zeichen)\n"
-     "  --chain PROFIL            Chain-Profil, z. B. bitcoin (1 bis 80 Bytes)\n"},
-    {"reveal", "Aufruf: tindlebox reveal DATEI ID [--word N] [Optionen]\n",
-     "Zeigt die Wörter eines Eintrags einzeln am Terminal: Enter zeigt das nächste, die Zeile\n"
-     "wird danach gelöscht. Mit --word N nur das N-te Wort (ab 1), auf der Standardausgabe.\n"
-     "ID darf jeder eindeutige Anfang der Eintrags-ID sein.\n"
-     "\n"
-     "Optionen:\n"
-     "  --word N                  nur das Wort Nummer N zeigen\n"},
-    {"delete", "Aufruf: tindlebox delete DATEI ID [--yes] [Optionen]\n",
-     "Löscht einen Eintrag nach Rückfrage und schreibt den Vault neu.\n"
-     "ID darf jeder eindeutige Anfang der Eintrags-ID sein.\n"
-     "\n"
-     "Optionen:\n"
-     "  --yes                     ohne Rückfrage löschen\n"},
-    {"validate", "Aufruf: tindlebox validate\n",
-     "Prüft eine Recovery-Phrase gegen die zehn BIP39-Wortlisten und ihre Prüfsumme. Die\n"
-     "Phrase wird ohne Echo am Terminal abgefragt, oder von der Standardeingabe gelesen, wenn\n"
-     "diese kein Terminal ist. Exit-Status 0: gültig, 1: ungültig.\n"},
-}};
-
-const CommandText* find(std::string_view command) {
-  for (const CommandText& entry : kCommands) {
-    if (entry.command == command) return &entry;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -124,6 +50,41 @@ std::string cannot_write(std::string_view reason) {
   return "Schreiben fehlgeschlagen, die bisherige Datei ist unverändert: " + std::string(reason);
 }
 
+std::string cannot_create(std::string_view reason) {
+  return "Schreiben fehlgeschlagen, es wurde keine Datei angelegt: " + std::string(reason);
+}
+
+std::string dangling_link(std::string_view path) {
+  return std::string(path) + ": symbolische Verknüpfung zeigt auf keine vorhandene Datei";
+}
+
+std::string looping_link(std::string_view path) {
+  return std::string(path) + ": symbolische Verknüpfungen bilden eine Schleife";
+}
+
+std::string hard_linked(std::string_view path) {
+  return std::string(path) +
+         ": Datei hat mehrere harte Verknüpfungen und wird nicht geändert (die anderen Namen "
+         "zeigten sonst weiter auf den alten Stand); eine Kopie mit nur einem Namen verwenden";
+}
+
+std::string waiting_for_lock(std::string_view path, long long seconds) {
+  return "tindlebox: " + std::string(path) +
+         " wird gerade von einem anderen Vorgang geändert; warte bis zu " +
+         std::to_string(seconds) + " Sekunden …\n";
+}
+
+std::string locked_by_other(std::string_view path) {
+  return std::string(path) +
+         ": wird von einem anderen Vorgang geändert; nichts geschrieben, später erneut versuchen";
+}
+
+std::string changed_meanwhile(std::string_view path) {
+  return std::string(path) +
+         ": Datei wurde inzwischen von einem anderen Programm geändert; nichts geschrieben, die "
+         "Änderung auf dem neuen Stand wiederholen";
+}
+
 std::string directory_not_synced(std::string_view reason) {
   return "Datei geschrieben, aber das Verzeichnis konnte nicht auf den Datenträger gebracht "
          "werden: " +
@@ -146,47 +107,169 @@ std::string delete_question(std::string_view name, std::string_view id) {
   return "Eintrag " + quoted(name) + " (" + std::string(id) + ") löschen? [j/N] ";
 }
 
-std::string_view usage(std::string_view command) {
-  const CommandText* entry = find(command);
-  return entry == nullptr ? overview() : entry->usage;
+std::string entry_added(std::string_view name, std::size_t words, std::string_view language,
+                        std::string_view id) {
+  return "Eintrag hinzugefügt: " + std::string(name) + " (" + std::to_string(words) + " Wörter, " +
+         std::string(language_name(language)) + "), ID " + std::string(id) + "\n";
 }
 
-std::string_view help(std::string_view command) {
-  static const std::string kListHelp =
-      std::string(find("list")->help) + std::string(kUnlockOptions);
-  static const std::string kAddHelp = std::string(find("add")->help) + std::string(kUnlockOptions);
-  static const std::string kRevealHelp =
-      std::string(find("reveal")->help) + std::string(kUnlockOptions);
-  static const std::string kDeleteHelp =
-      std::string(find("delete")->help) + std::string(kUnlockOptions);
-  if (command == "list") return kListHelp;
-  if (command == "add") return kAddHelp;
-  if (command == "reveal") return kRevealHelp;
-  if (command == "delete") return kDeleteHelp;
-  const CommandText* entry = find(command);
-  return entry == nullptr ? overview() : entry->help;
+std::string entry_deleted(std::string_view name, std::string_view id) {
+  return "Eintrag gelöscht: " + std::string(name) + ", ID " + std::string(id) + "\n";
 }
 
-std::string_view overview() {
-  return "Aufruf: tindlebox BEFEHL [ARGUMENTE]\n"
-         "\n"
-         "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.\n"
-         "\n"
-         "Befehle:\n"
-         "  key new               neuen Recovery-Key erzeugen und anzeigen\n"
-         "  create DATEI          neuen Vault erstellen\n"
-         "  info DATEI            Vault-ID und Schutzparameter zeigen (ohne Passwort)\n"
-         "  list DATEI            Einträge auflisten\n"
-         "  add DATEI             Recovery-Phrase hinzufügen\n"
-         "  reveal DATEI ID       Wörter eines Eintrags einzeln zeigen\n"
-         "  delete DATEI ID       Eintrag löschen\n"
-         "  validate              Recovery-Phrase prüfen\n"
-         "\n"
-         "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von\n"
-         "der Befehlszeile oder aus Umgebungsvariablen. „tindlebox BEFEHL --help“ zeigt die\n"
-         "Hilfe zu einem Befehl.\n"
-         "\n"
-         "Exit-Status: 0 Erfolg, 1 Fehler (Vault, Datei, ungültige Phrase), 2 falscher Aufruf.\n";
+std::string vault_created(std::string_view path, std::string_view id) {
+  return "Vault erstellt: " + std::string(path) + " (ID " + std::string(id) + ")\n";
+}
+
+std::string device_key_written(std::string_view path) {
+  return "Geräteschlüssel geschrieben: " + std::string(path) + "\n";
+}
+
+std::string list_header(std::string_view created, std::string_view updated, std::size_t entries) {
+  return "Vault erstellt " + std::string(created) + ", geändert " + std::string(updated) + ", " +
+         std::to_string(entries) + (entries == 1 ? " Eintrag\n\n" : " Einträge\n\n");
+}
+
+std::string word_label(std::size_t position, std::size_t words) {
+  return "Wort " + std::to_string(position) + " von " + std::to_string(words) + ": ";
+}
+
+std::string reveal_intro(std::string_view name, std::size_t words) {
+  return "Eintrag " + quoted(name) + ", " + std::to_string(words) +
+         " Wörter. Jedes Wort bleibt bis Enter sichtbar.\n";
+}
+
+std::string reveal_done(std::size_t words) {
+  return "Alle " + std::to_string(words) + " Wörter wurden gezeigt.\n";
+}
+
+std::string phrase_valid(std::size_t words, std::string_view language, std::string_view message) {
+  return "Gültig: " + std::to_string(words) + " Wörter, " + std::string(language_name(language)) +
+         ". " + std::string(message) + "\n";
+}
+
+std::string info(const InfoFields& f) {
+  std::string out;
+  out += "Vault-ID:            " + std::string(f.vault_id) + "\n";
+  out += "Dateigrösse:         " + std::to_string(f.file_size) + " Bytes\n";
+  out += "Padding-Stufe:       " + std::string(f.bucket) + "\n";
+  out += "Formatversion:       " + std::to_string(f.format_version) + "\n";
+  out += "Verschlüsselung:     " + std::string(f.cipher) + "\n";
+  out += "Schlüsselableitung:  " + std::string(f.kdf) + ", " + std::to_string(f.memory_kib) +
+         " KiB, " + std::to_string(f.iterations) + " Durchläufe, Parallelität " +
+         std::to_string(f.parallelism) + "\n";
+  out += "Faktoren:            " + std::string(security_description(f.factor_model)) + "\n";
+  out += "Padding:             " + std::string(security_description(f.padding)) + "\n";
+  return out;
+}
+
+std::string no_bucket(std::size_t payload_bytes) {
+  return "keine feste Stufe (" + std::to_string(payload_bytes) + " Bytes Nutzlast)";
+}
+
+std::string_view security_description(std::string_view library_text) {
+  if (library_text == "Master password + 256-bit recovery key via length-prefixed HKDF-SHA-256") {
+    return "Masterpasswort und 256-Bit-Recovery-Key, verbunden mit HKDF-SHA-256 (mit "
+           "Längenangaben)";
+  }
+  if (library_text == "Authenticated fixed-size buckets") {
+    return "authentifizierte Stufen fester Grösse";
+  }
+  return library_text;
+}
+
+std::string_view language_name(std::string_view language) {
+  struct Name {
+    std::string_view library;
+    std::string_view german;
+  };
+  static constexpr Name kNames[] = {
+      {"English", "Englisch"},
+      {"SimplifiedChinese", "Chinesisch (vereinfacht)"},
+      {"TraditionalChinese", "Chinesisch (traditionell)"},
+      {"Czech", "Tschechisch"},
+      {"French", "Französisch"},
+      {"Italian", "Italienisch"},
+      {"Japanese", "Japanisch"},
+      {"Korean", "Koreanisch"},
+      {"Portuguese", "Portugiesisch"},
+      {"Spanish", "Spanisch"},
+  };
+  for (const Name& name : kNames) {
+    if (name.library == language) return name.german;
+  }
+  return language;
+}
+
+std::string_view system_reason(int error_number) {
+  switch (error_number) {
+    case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
+    case EACCES:
+    case EPERM: return "Zugriff verweigert";
+    case EEXIST: return "Datei existiert bereits";
+    case EISDIR: return "ist ein Verzeichnis";
+    case ENOTDIR: return "ein Teil des Pfades ist kein Verzeichnis";
+    case ENOSPC: return "kein Platz mehr auf dem Gerät";
+    case EDQUOT: return "Speicherkontingent überschritten";
+    case EFBIG:
+    case EOVERFLOW: return "Datei zu gross";
+    case EROFS: return "Dateisystem ist schreibgeschützt";
+    case EIO: return "Ein-/Ausgabefehler";
+    case ENAMETOOLONG: return "Dateiname zu lang";
+    case ELOOP: return "zu viele symbolische Verknüpfungen";
+    case EXDEV: return "nicht auf demselben Dateisystem";
+    case EBADF: return "Datei ist nicht geöffnet (geschlossene Eingabe?)";
+    case EINVAL: return "Vorgang wird für diese Datei nicht unterstützt";
+    case EMFILE:
+    case ENFILE: return "zu viele offene Dateien";
+    case ENOMEM: return "nicht genug Arbeitsspeicher";
+    case EBUSY:
+    case ETXTBSY: return "Datei wird gerade verwendet";
+    case EAGAIN: return "vorübergehend nicht verfügbar";
+    case ENXIO:
+    case ENODEV: return "Gerät nicht vorhanden";
+    case EPIPE: return "Gegenstelle geschlossen";
+    case ESTALE: return "Datei auf dem Netzlaufwerk nicht mehr vorhanden";
+    default: return "unerwarteter Fehler des Betriebssystems";
+  }
+}
+
+std::string key_outside_alphabet(char c, std::size_t group) {
+  const std::string at =
+      group == 0 ? std::string("in der Prüfgruppe (der letzten)") : "in Gruppe " + std::to_string(group);
+  switch (c) {
+    case '0':
+      return "Eine Null (0) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „O“.";
+    case '1':
+      return "Eine Eins (1) " + at +
+             " kommt in Recovery-Keys nicht vor; gemeint ist wohl „I“ oder „L“.";
+    case '8':
+      return "Eine Acht (8) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „B“.";
+    case '9':
+      return "Eine Neun (9) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „G“.";
+    default:
+      return "Ein Zeichen " + at + " gehört nicht zum Recovery-Key (nur A bis Z und 2 bis 7).";
+  }
+}
+
+std::string key_missing(std::size_t count) {
+  return (count == 1 ? std::string("Es fehlt ein Zeichen")
+                     : "Es fehlen " + std::to_string(count) + " Zeichen") +
+         " (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).";
+}
+
+std::string key_extra(std::size_t count) {
+  return std::to_string(count) +
+         " Zeichen zu viel (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).";
+}
+
+std::string key_group_typo(std::size_t group) {
+  return "Gruppe " + std::to_string(group) + " ist vermutlich vertippt.";
+}
+
+std::string phrase_unknown_words(std::string_view positions, std::size_t count) {
+  return (count == 1 ? "Wort " : "Die Wörter ") + std::string(positions) +
+         (count == 1 ? " steht" : " stehen") + " nicht in der Wortliste.";
 }
 
 std::string see_help(std::string_view command) {

@@ -2,6 +2,9 @@
 // lines and help, all German. Subcommand and option names stay English.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,8 @@ inline constexpr std::string_view kDerivingKey = "Schlüssel wird abgeleitet (Ar
 inline constexpr std::string_view kStdoutFailed = "Standardausgabe konnte nicht geschrieben werden";
 inline constexpr std::string_view kTerminalFailed = "Terminal konnte nicht verwendet werden";
 inline constexpr std::string_view kInputEnded = "Eingabe abgebrochen";
+inline constexpr std::string_view kLateInputDiscarded =
+    "Nach der Eingabe kam noch weiterer Text; er wurde verworfen.\n";
 inline constexpr std::string_view kInputTooLong = "Eingabe ist zu lang";
 inline constexpr std::string_view kPasswordsDiffer = "Die Passwörter stimmen nicht überein";
 inline constexpr std::string_view kNoTerminal =
@@ -37,9 +42,44 @@ inline constexpr std::string_view kDeviceKeyExclusive =
 inline constexpr std::string_view kNewKeyExclusive =
     "--new-key und --recovery-key-file schliessen einander aus";
 inline constexpr std::string_view kEmptyId = "Die Eintrags-ID darf nicht leer sein";
+inline constexpr std::string_view kPasswordLengthHint =
+    "Das Masterpasswort muss 12 bis 1024 Bytes lang sein";
+inline constexpr std::string_view kTryAgain = "; bitte noch einmal.\n";
+inline constexpr std::string_view kAskAgain = " Bitte noch einmal.\n";
+inline constexpr std::string_view kNoTerminalForKey =
+    "Kein Terminal für die Rückfrage vorhanden; mit --yes ohne Rückfrage erstellen";
+inline constexpr std::string_view kKeyWrittenDown =
+    "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen. [j/N] ";
+inline constexpr std::string_view kNotCreated =
+    "Kein Vault erstellt; der gezeigte Recovery-Key gehört zu keinem Vault";
+inline constexpr std::string_view kKeyFileNotStdout =
+    "Der Geräteschlüssel wird nur in eine Datei geschrieben, nie auf die Standardausgabe";
+inline constexpr std::string_view kDeviceKeyAdvice =
+    "Die Schlüsseldatei öffnet den Vault ohne Masterpasswort und Recovery-Key: so sicher "
+    "aufbewahren wie beide zusammen.\n";
+inline constexpr std::string_view kWaitSeconds = "--wait erwartet Sekunden von 0 bis 3600";
 inline constexpr std::string_view kWordNumber = "--word erwartet eine Wortnummer ab 1";
 inline constexpr std::string_view kNotDeleted = "Nicht gelöscht";
 inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
+inline constexpr std::string_view kNoCommand = "Kein Befehl angegeben";
+inline constexpr std::string_view kNoSubcommand = "Unterbefehl fehlt";
+inline constexpr std::string_view kToolUsage = "Aufruf: tindlebox BEFEHL [ARGUMENTE]\n";
+// The overview's end, after the list of commands.
+inline constexpr std::string_view kOverviewTail =
+    "\n"
+    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von\n"
+    "der Befehlszeile oder aus Umgebungsvariablen. „tindlebox BEFEHL --help“ zeigt die\n"
+    "Hilfe zu einem Befehl.\n"
+    "\n"
+    "Exit-Status: 0 Erfolg, 1 anderer Fehler, 2 falscher Aufruf, 3 falsches Masterpasswort,\n"
+    "falscher Recovery-Key oder Geräteschlüssel, 4 Datei fehlt, ist unlesbar oder kein\n"
+    "gültiger Vault, 5 Vault gerade von einem anderen Vorgang gesperrt oder inzwischen\n"
+    "geändert (nichts geschrieben).\n";
+inline constexpr std::string_view kNoChangeOnStdin =
+    "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
+inline constexpr std::string_view kWrongDeviceKeyHint =
+    "Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
+    "Vault gehört; sonst ist die Datei beschädigt.";
 
 // Results.
 inline constexpr std::string_view kNoEntries = "Der Vault enthält keine Einträge.\n";
@@ -57,16 +97,79 @@ std::string missing_positional(std::string_view name);
 std::string extra_positional(std::string_view argument);
 std::string cannot_read(std::string_view reason);
 std::string cannot_write(std::string_view reason);
+std::string cannot_create(std::string_view reason);
 std::string directory_not_synced(std::string_view reason);
+std::string dangling_link(std::string_view path);
+std::string looping_link(std::string_view path);
+std::string hard_linked(std::string_view path);
+std::string waiting_for_lock(std::string_view path, long long seconds);
+std::string locked_by_other(std::string_view path);
+std::string changed_meanwhile(std::string_view path);
 std::string secret_too_long(std::string_view source);
 std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
 std::string delete_question(std::string_view name, std::string_view id);
 
-// Usage and help, per command ("key new", "create", …), and of the whole tool.
-std::string_view usage(std::string_view command);
-std::string_view help(std::string_view command);
-std::string_view overview();
+// Results of the commands; names and other texts from a vault come in already printable.
+inline constexpr std::string_view kStandardInput = "Standardeingabe";
+inline constexpr std::string_view kOutOfMemory = "Nicht genug Arbeitsspeicher";
+inline constexpr std::string_view kHintPrefix = "Hinweis: ";
+inline constexpr std::string_view kEnterToContinue = "   (Enter: weiter)";
+inline constexpr std::array<std::string_view, 7> kListColumns{
+    "Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Geprüft", "ID"};
+std::string entry_added(std::string_view name, std::size_t words, std::string_view language,
+                        std::string_view id);
+std::string entry_deleted(std::string_view name, std::string_view id);
+std::string vault_created(std::string_view path, std::string_view id);
+std::string device_key_written(std::string_view path);
+std::string list_header(std::string_view created, std::string_view updated, std::size_t entries);
+std::string word_label(std::size_t position, std::size_t words);
+std::string reveal_intro(std::string_view name, std::size_t words);
+std::string reveal_done(std::size_t words);
+std::string phrase_valid(std::size_t words, std::string_view language, std::string_view message);
+struct InfoFields {
+  std::string_view vault_id;
+  std::size_t file_size;
+  std::string_view bucket;
+  unsigned format_version;
+  std::string_view cipher;
+  std::string_view kdf;
+  std::uint32_t memory_kib;
+  std::uint32_t iterations;
+  std::uint32_t parallelism;
+  std::string_view factor_model;
+  std::string_view padding;
+};
+std::string info(const InfoFields& fields);
+std::string no_bucket(std::size_t payload_bytes);
+// The German form of the library's English descriptions in the security information; an
+// unknown text as it is.
+std::string_view security_description(std::string_view library_text);
+// The German name of a word-list language the library reports; an unknown name as it is.
+std::string_view language_name(std::string_view language);
+// The German reason for a system error number, without the number itself.
+std::string_view system_reason(int error_number);
+
+// Hints for a refused recovery key and phrase (hints.h decides which).
+inline constexpr std::string_view kKeyPrefix = "Ein Recovery-Key beginnt mit „TBRK-“.";
+inline constexpr std::string_view kKeyCheckGroupTypo =
+    "Die Prüfgruppe (die letzten sieben Zeichen) ist vermutlich vertippt.";
+inline constexpr std::string_view kKeyCheckMismatch =
+    "Die Prüfgruppe passt nicht zu den übrigen Zeichen: mindestens ein Zeichen ist vertippt.";
+inline constexpr std::string_view kPhraseCapitals =
+    "BIP39-Wörter werden klein geschrieben; die Phrase bitte in Kleinbuchstaben eingeben.";
+inline constexpr std::string_view kPhraseNoList = "Keines der Wörter steht in einer BIP39-Wortliste.";
+inline constexpr std::string_view kPhraseChecksum =
+    "Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein Wort ist falsch "
+    "oder die Reihenfolge vertauscht.";
+// `group` 1 to 13, or 0 for the check group.
+std::string key_outside_alphabet(char c, std::size_t group);
+std::string key_missing(std::size_t count);
+std::string key_extra(std::size_t count);
+std::string key_group_typo(std::size_t group);
+std::string phrase_unknown_words(std::string_view positions, std::size_t count);
+
+// "„tindlebox BEFEHL --help“ zeigt die Hilfe." for `command`, or for the whole tool.
 std::string see_help(std::string_view command);
 
 }  // namespace tindlebox::cli::text

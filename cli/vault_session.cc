@@ -1,6 +1,7 @@
 #include "cli/vault_session.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "cli/display.h"
 #include "cli/failure.h"
@@ -8,38 +9,60 @@
 #include "cli/progress.h"
 #include "cli/secrets.h"
 #include "cli/texts.h"
+#include "cli/vault_file.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
 namespace {
 
-// The largest file the library reads (the 64 MiB bucket and its 208 bytes of framing).
-constexpr std::size_t kMaxVaultFileBytes = 67109072;
-
-}  // namespace
-
-std::vector<OptionSpec> unlock_options() {
-  return {{"password-file", true}, {"recovery-key-file", true}, {"device-key-file", true}};
+// Ids are lower-case hexadecimal; a prefix typed in capitals finds them too.
+bool starts_with_ignoring_case(std::string_view id, std::string_view prefix) {
+  if (prefix.size() > id.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = prefix[i] >= 'A' && prefix[i] <= 'Z' ? static_cast<char>(prefix[i] + 32)
+                                                        : prefix[i];
+    if (c != id[i]) return false;
+  }
+  return true;
 }
 
-void check_unlock_options(const Arguments& args) {
+}  // namespace
+std::chrono::milliseconds lock_wait(const Arguments& args) {
+  const std::optional<std::string> value = args.value("wait");
+  if (!value) return kDefaultLockWait;
+  unsigned seconds = 0;
+  const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+  if (error != std::errc() || end != value->data() + value->size() || seconds > 3600) {
+    throw UsageError(std::string(text::kWaitSeconds));
+  }
+  return std::chrono::seconds(seconds);
+}
+
+void check_unlock_options(const Arguments& args, const std::string& vault_path,
+                          bool phrase_on_stdin) {
   if (args.value("device-key-file") &&
       (args.value("password-file") || args.value("recovery-key-file"))) {
     throw UsageError(std::string(text::kDeviceKeyExclusive));
   }
-}
-
-std::vector<std::uint8_t> load_vault_file(const std::string& path) {
-  std::vector<std::uint8_t> file = read_vault_file(path, kMaxVaultFileBytes);
-  (void)take(methods::vault_id(file));
-  return file;
+  int on_stdin = (vault_path == "-" ? 1 : 0) + (phrase_on_stdin ? 1 : 0);
+  for (const std::string_view option : {"password-file", "recovery-key-file", "device-key-file"}) {
+    if (args.value(option) == "-") ++on_stdin;
+  }
+  if (on_stdin > 1) throw UsageError(std::string(text::kStdinTwice));
 }
 
 VaultSession::VaultSession(const Arguments& args, Console& console,
                            std::span<const std::uint8_t> file) {
   if (const std::optional<std::string> device_key_file = args.value("device-key-file")) {
     const SecretBytes dek = read_device_key(*device_key_file, console);
-    (void)take(methods::open_with_dek(dek, file));
+    Result<VaultSummary> opened = methods::open_with_dek(dek, file);
+    if (!opened.ok() && opened.error().kind() == ErrorKind::Tampered) {
+      // The payload does not open under this key: far more often the key of another vault than
+      // a damaged file, and a credentials problem for the exit status.
+      throw Failure(error_message(opened.error()), kExitCredentials,
+                    std::string(text::kWrongDeviceKeyHint));
+    }
+    (void)take(std::move(opened));
     return;
   }
   const SecretBytes password =
@@ -59,7 +82,7 @@ VaultSummary VaultSession::summary() const { return take(methods::summary()); }
 const EntrySummary& find_entry(const VaultSummary& summary, std::string_view prefix) {
   std::vector<const EntrySummary*> matches;
   for (const EntrySummary& entry : summary.entries) {
-    if (entry.id.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!starts_with_ignoring_case(entry.id, prefix)) continue;
     // Two entries with the same id (a file not written by this library) are one target.
     const bool seen = std::any_of(matches.begin(), matches.end(),
                                   [&](const EntrySummary* m) { return m->id == entry.id; });

@@ -4,6 +4,7 @@
 // session locks it again, wiping its key, when it ends.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,15 +17,14 @@
 
 namespace tindlebox::cli {
 
-// --password-file, --recovery-key-file, --device-key-file.
-std::vector<OptionSpec> unlock_options();
+// The value of --wait SEKUNDEN (kDefaultLockWait when absent); a UsageError for anything but 0 to 3600.
+std::chrono::milliseconds lock_wait(const Arguments& args);
 
-// A UsageError when the device key is named together with a password or recovery key file.
-void check_unlock_options(const Arguments& args);
-
-// The vault file at `path`, read and checked by the library's reader of the header (so a
-// damaged file is reported before anything is asked).
-std::vector<std::uint8_t> load_vault_file(const std::string& path);
+// UsageErrors found before anything is read: the device key named together with a password or
+// recovery key file, and standard input named for two inputs (the vault, a secret file, or the
+// phrase, which `phrase_on_stdin` says is read from there).
+void check_unlock_options(const Arguments& args, const std::string& vault_path,
+                          bool phrase_on_stdin = false);
 
 class VaultSession {
  public:
@@ -38,7 +38,7 @@ class VaultSession {
   VaultSummary summary() const;
 };
 
-// The entry whose id begins with `prefix`. A Failure with the library's "Eintrag wurde nicht
+// The entry whose id begins with `prefix` (in either case). A Failure with the library's "Eintrag wurde nicht
 // gefunden" when none does, and with the candidates when several different ids do.
 const EntrySummary& find_entry(const VaultSummary& summary, std::string_view prefix);
 

@@ -1,24 +1,50 @@
-// The subcommands. Each takes the arguments after its name, prints its result and returns the
-// exit status; usage errors and failures are thrown (see failure.h).
+// The subcommands and the one table that describes them: name, positionals, usage, help, options
+// and the function that runs it. main parses the arguments, shows help and dispatches from this
+// table alone; a command that opens a vault gets the unlock options from its row's flag. Each
+// run function prints its result and returns the exit status; usage errors and failures are
+// thrown (see failure.h).
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "cli/arguments.h"
 
 namespace tindlebox::cli {
 
-using CommandArgs = std::span<const std::string_view>;
+struct Command {
+  std::string_view name;  // one word, or two for a group ("key new")
+  std::vector<std::string_view> positionals;
+  std::string_view usage_options;  // after the positionals in the usage line
+  std::string_view summary;        // its line in the overview
+  std::string_view description;    // the help before the options
+  std::vector<OptionSpec> options;
+  bool opens_vault = false;  // takes --password-file, --recovery-key-file, --device-key-file
+  int (*run)(const Arguments&) = nullptr;
+};
 
-int run_key_new(CommandArgs args);
-int run_create(CommandArgs args);
-int run_info(CommandArgs args);
-int run_list(CommandArgs args);
-int run_add(CommandArgs args);
-int run_reveal(CommandArgs args);
-int run_delete(CommandArgs args);
-int run_validate(CommandArgs args);
+std::span<const Command> command_table();
 
-// Prints the help of `command` and returns success.
-int show_help(std::string_view command);
+// The row `args` begin with, and in `words` how many arguments its name took. A UsageError for
+// an unknown command; `group` is then the row whose usage fits best (or nullptr).
+const Command& find_command(std::span<const std::string_view> args, std::size_t& words,
+                            const Command*& group);
+
+CommandSpec spec_of(const Command& command);
+std::string usage_of(const Command& command);
+std::string help_of(const Command& command);
+std::string overview();
+
+int run_key_new(const Arguments& args);
+int run_create(const Arguments& args);
+int run_info(const Arguments& args);
+int run_list(const Arguments& args);
+int run_add(const Arguments& args);
+int run_reveal(const Arguments& args);
+int run_delete(const Arguments& args);
+int run_validate(const Arguments& args);
+int run_device_key_export(const Arguments& args);
 
 }  // namespace tindlebox::cli

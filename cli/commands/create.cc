@@ -1,8 +1,11 @@
-// The new file is written with kCreateNew, so a file that appeared while Argon2id ran is not
-// overwritten either; the early check only saves the user the prompts.
+// Everything that can refuse the new file is checked before anything is asked: the name, the
+// directory, and that no file is there yet. The key is derived first, then a new recovery key is
+// shown and, on a terminal, confirmed as written down before the vault file exists; written to
+// standard output that is not a terminal, the write itself is checked first, so a vault whose key
+// nobody saw is never made. The file is written with kCreateNew, so a file that appeared
+// meanwhile is not overwritten either.
 #include <sys/stat.h>
-
-#include <algorithm>
+#include <unistd.h>
 
 #include "cli/arguments.h"
 #include "cli/atomic_write.h"
@@ -14,34 +17,63 @@
 #include "cli/progress.h"
 #include "cli/secrets.h"
 #include "cli/texts.h"
+#include "cli/vault_session.h"
+#include "crypto/compare.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
+namespace {
 
-int run_create(CommandArgs args) {
-  const Arguments parsed = parse_arguments(
-      {{{"new-key", false}, {"no-qr", false}, {"password-file", true}, {"recovery-key-file", true}},
-       {"DATEI"}},
-      args);
-  if (parsed.help()) return show_help("create");
+// The library's bounds on the master password, checked here at the prompt so that a mistake is
+// told before the second prompt and the key derivation.
+constexpr std::size_t kMinPassword = 12;
+constexpr std::size_t kMaxPassword = 1024;
+constexpr int kTries = 3;
+
+SecretBytes new_password(Terminal& terminal) {
+  for (int attempt = 1;; ++attempt) {
+    SecretBytes password = terminal.read_secret_line(text::kNewPasswordPrompt, kMaxSecretLine);
+    if (password.size() < kMinPassword || password.size() > kMaxPassword) {
+      if (attempt == kTries) throw Failure(std::string(text::kPasswordLengthHint));
+      terminal.write(std::string(text::kPasswordLengthHint) + std::string(text::kTryAgain));
+      continue;
+    }
+    const SecretBytes repeated =
+        terminal.read_secret_line(text::kRepeatPasswordPrompt, kMaxSecretLine);
+    // Secrets are compared in constant time; only the lengths may differ visibly.
+    if (equal_in_constant_time(password, repeated)) return password;
+    if (attempt == kTries) throw Failure(std::string(text::kPasswordsDiffer));
+    terminal.write(std::string(text::kPasswordsDiffer) + std::string(text::kTryAgain));
+  }
+}
+
+bool confirmed(const std::string& answer) {
+  return answer == "j" || answer == "J" || answer == "ja" || answer == "Ja";
+}
+
+}  // namespace
+
+int run_create(const Arguments& parsed) {
   const bool new_key = parsed.flag("new-key");
   if (new_key && parsed.value("recovery-key-file")) {
     throw UsageError(std::string(text::kNewKeyExclusive));
   }
   const std::string& path = parsed.positional(0);
+  if (path == "-") throw UsageError(std::string(text::kNoChangeOnStdin));
+  check_unlock_options(parsed, path);
   struct stat existing {};
   if (::lstat(path.c_str(), &existing) == 0) throw Failure(text::file_exists(path));
+  check_new_file_location(path);
+  const bool key_on_terminal = new_key && ::isatty(STDOUT_FILENO) != 0;
+  const bool ask = key_on_terminal && !parsed.flag("yes");
 
   Console console;
+  if (ask) console.terminal(text::kNoTerminalForKey);
   SecretBytes password;
   if (const std::optional<std::string> file = parsed.value("password-file")) {
     password = read_secret_file(*file, console);
   } else {
-    Terminal& terminal = console.terminal(text::kNoTerminal);
-    password = terminal.read_secret_line(text::kNewPasswordPrompt, kMaxSecretLine);
-    const SecretBytes repeated =
-        terminal.read_secret_line(text::kRepeatPasswordPrompt, kMaxSecretLine);
-    if (password != repeated) throw Failure(std::string(text::kPasswordsDiffer));
+    password = new_password(console.terminal(text::kNoTerminal));
   }
   const SecretText recovery_key =
       new_key ? take(methods::generate_recovery_key())
@@ -53,10 +85,17 @@ int run_create(CommandArgs args) {
   }();
   methods::lock();  // the new vault is not used further; its key is wiped now
   const std::vector<std::uint8_t> file = take(std::move(created));
-  write_file_atomically(path, file, WriteMode::kCreateNew);
 
-  if (new_key) show_recovery_key(recovery_key, !parsed.flag("no-qr"));
-  print("Vault erstellt: " + path + " (ID " + take(methods::vault_id(file)).text() + ")\n");
+  if (new_key) {
+    show_recovery_key(recovery_key, !parsed.flag("no-qr"));  // a Failure if it cannot be written
+    if (ask) {
+      const std::string answer =
+          console.terminal(text::kNoTerminalForKey).read_line(text::kKeyWrittenDown);
+      if (!confirmed(answer)) throw Failure(std::string(text::kNotCreated));
+    }
+  }
+  write_file_atomically(path, file, WriteMode::kCreateNew);
+  print(text::vault_created(path, take(methods::vault_id(file)).text()));
   return kExitSuccess;
 }
 

@@ -7,7 +7,10 @@
 #include "cli/commands/commands.h"
 #include "cli/failure.h"
 #include "cli/output.h"
-#include "cli/vault_session.h"
+#include "cli/texts.h"
+#include "cli/console.h"
+#include "cli/json_output.h"
+#include "cli/vault_file.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
@@ -28,31 +31,24 @@ std::string bucket_text(std::size_t file_size) {
   for (const auto& [size, name] : kBuckets) {
     if (size == payload) return std::string(name);
   }
-  return "keine feste Stufe (" + std::to_string(payload) + " Bytes Nutzlast)";
+  return text::no_bucket(payload);
 }
 
 }  // namespace
 
-int run_info(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{}, {"DATEI"}}, args);
-  if (parsed.help()) return show_help("info");
-  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
+int run_info(const Arguments& parsed) {
+  Console console;
+  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   const std::string vault_id = take(methods::vault_id(file)).text();
   const SecurityInfo info = take(methods::security_info(file));
+  if (parsed.flag("json")) {
+    print(info_json(vault_id, file.size(), info));
+    return kExitSuccess;
+  }
 
-  std::string out;
-  out += "Vault-ID:            " + vault_id + "\n";
-  out += "Dateigrösse:         " + std::to_string(file.size()) + " Bytes\n";
-  out += "Padding-Stufe:       " + bucket_text(file.size()) + "\n";
-  out += "Formatversion:       " + std::to_string(info.format_version) + "\n";
-  out += "Verschlüsselung:     " + std::string(info.cipher) + "\n";
-  out += "Schlüsselableitung:  " + std::string(info.kdf) + ", " +
-         std::to_string(info.kdf_params.memory_kib) + " KiB, " +
-         std::to_string(info.kdf_params.iterations) + " Durchläufe, " +
-         std::to_string(info.kdf_params.parallelism) + " Lanes\n";
-  out += "Faktoren:            " + std::string(info.factor_model) + "\n";
-  out += "Padding:             " + std::string(info.padding) + "\n";
-  print(out);
+  print(text::info({vault_id, file.size(), bucket_text(file.size()), info.format_version,
+                     info.cipher, info.kdf, info.kdf_params.memory_kib, info.kdf_params.iterations,
+                     info.kdf_params.parallelism, info.factor_model, info.padding}));
   return kExitSuccess;
 }
 

@@ -6,9 +6,7 @@
 
 namespace tindlebox::cli {
 
-int run_key_new(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{{"no-qr", false}}, {}}, args);
-  if (parsed.help()) return show_help("key new");
+int run_key_new(const Arguments& parsed) {
   const SecretText key = take(methods::generate_recovery_key());
   show_recovery_key(key, !parsed.flag("no-qr"));
   return kExitSuccess;

@@ -3,32 +3,35 @@
 #include "cli/console.h"
 #include "cli/display.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/texts.h"
+#include "cli/vault_file.h"
 #include "cli/vault_session.h"
 
 namespace tindlebox::cli {
 
-int run_list(CommandArgs args) {
-  const Arguments parsed = parse_arguments({unlock_options(), {"DATEI"}}, args);
-  if (parsed.help()) return show_help("list");
-  check_unlock_options(parsed);
-  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
+int run_list(const Arguments& parsed) {
+  check_unlock_options(parsed, parsed.positional(0));
   Console console;
+  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   const VaultSession session(parsed, console, file);
   const VaultSummary summary = session.summary();
+  if (parsed.flag("json")) {
+    print(list_json(summary));
+    return kExitSuccess;
+  }
 
-  std::string out = "Vault erstellt " + local_time(summary.created_at) + ", geändert " +
-                    local_time(summary.updated_at) + ", " + std::to_string(summary.entries.size()) +
-                    (summary.entries.size() == 1 ? " Eintrag\n\n" : " Einträge\n\n");
+  std::string out = text::list_header(local_time(summary.created_at),
+                                      local_time(summary.updated_at), summary.entries.size());
   if (summary.entries.empty()) {
     out += text::kNoEntries;
   } else {
     std::vector<std::vector<std::string>> rows{
-        {"Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Geprüft", "ID"}};
+        std::vector<std::string>(text::kListColumns.begin(), text::kListColumns.end())};
     for (const EntrySummary& entry : summary.entries) {
       rows.push_back({entry.name, entry.chain_id, std::to_string(entry.word_count),
-                      std::string(language_name(entry.language)), local_time(entry.created_at),
+                      std::string(text::language_name(entry.language)), local_time(entry.created_at),
                       local_time(entry.last_verified_at), entry.id});
     }
     out += format_table(rows);

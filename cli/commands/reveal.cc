@@ -10,6 +10,7 @@
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/texts.h"
+#include "cli/vault_file.h"
 #include "cli/vault_session.h"
 #include "native/methods.h"
 
@@ -27,29 +28,23 @@ std::int32_t word_position(const std::string& number) {
 
 SecretText word_line(const EntrySummary& entry, std::size_t position, const SecretBytes& word) {
   SecretText line;
-  line.append("Wort " + std::to_string(position + 1) + " von " + std::to_string(entry.word_count) +
-              ": ");
+  line.append(text::word_label(position + 1, entry.word_count));
   line.append(std::string_view(reinterpret_cast<const char*>(word.data()), word.size()));
-  line.append("   (Enter: weiter)");
+  line.append(text::kEnterToContinue);
   return line;
 }
 
 }  // namespace
 
-int run_reveal(CommandArgs args) {
-  std::vector<OptionSpec> options = unlock_options();
-  options.push_back({"word", true});
-  const Arguments parsed = parse_arguments({options, {"DATEI", "ID"}}, args);
-  if (parsed.help()) return show_help("reveal");
-  check_unlock_options(parsed);
+int run_reveal(const Arguments& parsed) {
+  check_unlock_options(parsed, parsed.positional(0));
   const std::string& id = parsed.positional(1);
   if (id.empty()) throw UsageError(std::string(text::kEmptyId));
   const std::optional<std::string> word = parsed.value("word");
   const bool single = word.has_value();
   const std::int32_t single_position = single ? word_position(*word) : 0;
-  const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
-
   Console console;
+  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   // The word-by-word display needs the terminal; find that out before asking for anything.
   if (!single) console.terminal(text::kNoTerminalForReveal);
   const VaultSession session(parsed, console, file);
@@ -63,14 +58,13 @@ int run_reveal(CommandArgs args) {
     return kExitSuccess;
   }
   Terminal& terminal = console.terminal(text::kNoTerminalForReveal);
-  terminal.write("Eintrag „" + printable(entry.name) + "“, " + std::to_string(entry.word_count) +
-                 " Wörter. Jedes Wort bleibt bis Enter sichtbar.\n");
+  terminal.write(text::reveal_intro(printable(entry.name), entry.word_count));
   for (std::size_t position = 0; position < entry.word_count; ++position) {
     const SecretBytes shown =
         take(methods::reveal_word(entry.id, static_cast<std::int32_t>(position)));
     terminal.show_until_enter(word_line(entry, position, shown).view());
   }
-  terminal.write("Alle " + std::to_string(entry.word_count) + " Wörter wurden gezeigt.\n");
+  terminal.write(text::reveal_done(entry.word_count));
   return kExitSuccess;
 }
 

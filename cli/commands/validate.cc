@@ -3,24 +3,29 @@
 #include "cli/console.h"
 #include "cli/display.h"
 #include "cli/failure.h"
+#include "cli/hints.h"
+#include "cli/json_output.h"
 #include "cli/output.h"
+#include "cli/texts.h"
 #include "cli/secrets.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
 
-int run_validate(CommandArgs args) {
-  const Arguments parsed = parse_arguments({{}, {}}, args);
-  if (parsed.help()) return show_help("validate");
+int run_validate(const Arguments& parsed) {
   Console console;
   const SecretBytes phrase = read_phrase(console);
   const MnemonicValidation result = take(methods::validate_mnemonic(phrase));
+  if (parsed.flag("json")) {
+    print(validation_json(result));
+    return result.valid ? kExitSuccess : kExitFailure;
+  }
   if (!result.valid) {
-    print("Ungültig: " + result.message + "\n");
+    print(result.message + "\n");
+    if (const std::string hint = phrase_hint(phrase); !hint.empty()) print_error(std::string(text::kHintPrefix) + hint + "\n");
     return kExitFailure;
   }
-  print("Gültig: " + std::to_string(result.word_count) + " Wörter, " +
-        std::string(language_name(result.language)) + ". " + result.message + "\n");
+  print(text::phrase_valid(result.word_count, result.language, result.message));
   return kExitSuccess;
 }
 

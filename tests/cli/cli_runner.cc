@@ -35,28 +35,50 @@ int decode_status(int raw) {
 
 std::string cli_binary() { return TB_CLI_BINARY; }
 
-CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options) {
+namespace {
+
+// `program` (found on PATH unless it has a slash) with `args`, as run_cli describes.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const CliOptions& options) {
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
-  std::string binary;
-  std::vector<char*> argv = argv_of(args, binary);
+  // Close-on-exec, so that a tool started from another thread meanwhile holds no end of these.
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  std::string binary = program;
+  std::vector<char*> argv{binary.data()};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::string faults = "TB_CLI_WRITE_FAULTS=" + options.write_faults.value_or("");
+  int out_fd = out[1];
+  if (!options.stdout_path.empty()) {
+    out_fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out_fd < 0) throw std::runtime_error("open " + options.stdout_path);
+  }
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     setsid();  // no controlling terminal: /dev/tty cannot be opened
     dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    signal(SIGXFSZ, SIG_DFL);
     if (options.file_size_limit) {
       const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
                          static_cast<rlim_t>(*options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails with EFBIG
     }
-    execv(argv[0], argv.data());
+    if (options.unlimited_core) {
+      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_CORE, &unlimited);
+    }
+    if (options.write_faults) putenv(faults.data());
+    if (options.run_as && (setgid(*options.run_as) != 0 || setuid(*options.run_as) != 0)) _exit(126);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
+  if (out_fd != out[1]) close(out_fd);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -86,11 +108,44 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
   int raw = 0;
   waitpid(pid, &raw, 0);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+  result.core_dumped = WIFSIGNALED(raw) && WCOREDUMP(raw);
   return result;
 }
 
-PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt) {
-  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+}  // namespace
+
+std::vector<std::string> screen_after(const std::string& output, unsigned short columns) {
+  const std::string script =
+      "import sys, pyte\n"
+      "screen = pyte.Screen(" + std::to_string(columns) + ", 24)\n"
+      "pyte.ByteStream(screen).feed(sys.stdin.buffer.read())\n"
+      "sys.stdout.write('\\n'.join(line.rstrip() for line in screen.display) + '\\n')\n";
+  CliOptions options;
+  options.stdin_text = output;
+  // Debian's interpreter, which has Debian's python3-pyte (not one earlier on PATH).
+  const CliResult shown = run_program("/usr/bin/python3", {"-c", script}, options);
+  if (shown.status != 0) throw std::runtime_error("python3-pyte: " + shown.err);
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < shown.out.size();) {
+    const std::size_t end = shown.out.find('\n', start);
+    rows.push_back(shown.out.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+std::string seamed_cli_binary() { return TB_CLI_SEAMED_BINARY; }
+
+CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options) {
+  return run_program(options.write_faults ? seamed_cli_binary() : cli_binary(), args, options);
+}
+
+PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt,
+                       std::optional<uid_t> run_as, unsigned short columns) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty");
   }
   std::string binary;
@@ -106,6 +161,11 @@ PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interru
     close(master_);
     close(slave_);
     if (ignore_interrupt) signal(SIGINT, SIG_IGN);
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    setrlimit(RLIMIT_CORE, &core);
+    if (run_as && (setgid(*run_as) != 0 || setuid(*run_as) != 0)) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -165,6 +225,7 @@ int PtySession::wait_exit() {
     read_available(20);  // keep draining, so the tool never blocks on a full terminal
   }
   pid_ = -1;
+  core_dumped_ = WIFSIGNALED(raw) && WCOREDUMP(raw);
   read_available(0);
   read_available(0);
   return decode_status(raw);

@@ -15,13 +15,22 @@ namespace tindlebox::testing {
 
 struct CliResult {
   int status = -1;  // exit status; -1 if ended by a signal
+  int signal = 0;   // the signal that ended it, or 0
+  bool core_dumped = false;
   std::string out;
   std::string err;
 };
 
 struct CliOptions {
   std::string stdin_text;
-  std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  // RLIMIT_FSIZE in bytes; SIGXFSZ keeps its default action (ending the process), so the tool
+  // has to ignore it itself.
+  std::optional<long> file_size_limit;
+  bool unlimited_core = false;  // RLIMIT_CORE unlimited, as after `ulimit -c unlimited`
+  // The test build of the executable, with these planted write faults (TB_CLI_WRITE_FAULTS).
+  std::optional<std::string> write_faults;
+  std::string stdout_path;  // standard output to this file instead of a pipe
+  std::optional<uid_t> run_as;  // user (and group) to run as; needs root
 };
 
 inline CliOptions with_stdin(std::string text) {
@@ -38,8 +47,10 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
 // time, also after the tool has ended.
 class PtySession {
  public:
-  // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup.
-  explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false);
+  // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup; with `run_as`
+  // as that user (and group), with the core size limit raised as far as allowed.
+  explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false,
+                      std::optional<uid_t> run_as = std::nullopt, unsigned short columns = 80);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -56,6 +67,8 @@ class PtySession {
 
   // Waits for the tool to end; the exit status, or 128 + signal number.
   int wait_exit();
+  bool core_dumped() const { return core_dumped_; }
+  pid_t pid() const { return pid_; }
   // Everything the tool wrote so far (carriage returns from the terminal's output mapping
   // included).
   const std::string& output() const { return output_; }
@@ -66,11 +79,16 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  bool core_dumped_ = false;
   std::string output_;
   std::size_t seen_ = 0;
 };
 
-// The executable under test.
+// What a terminal of `columns` × 24 cells shows after `output` (python3-pyte), row by row.
+std::vector<std::string> screen_after(const std::string& output, unsigned short columns);
+
+// The executable under test, and its test build with the write faults of cli/write_seam.h.
 std::string cli_binary();
+std::string seamed_cli_binary();
 
 }  // namespace tindlebox::testing

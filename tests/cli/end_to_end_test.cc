@@ -102,7 +102,7 @@ TEST(CliEndToEnd, CreateAddListRevealDeleteWithSecretsFromFiles) {
   EXPECT_NE(shown.out.find(vault_ids[0]), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("65744 Bytes"), std::string::npos);
   EXPECT_NE(shown.out.find("64 KiB"), std::string::npos);
-  EXPECT_NE(shown.out.find("131072 KiB, 4 Durchläufe, 2 Lanes"), std::string::npos);
+  EXPECT_NE(shown.out.find("131072 KiB, 4 Durchläufe, Parallelität 2"), std::string::npos);
 
   // Standard error is no terminal here: no progress line on it.
   for (const CliResult* run : {&created, &english, &listed, &deleted}) {

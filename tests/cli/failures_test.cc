@@ -1,6 +1,7 @@
-// What goes wrong, through the executable: every vault failure ends with exit status 1 and the
-// library's German message and leaves the file as it was; every misuse ends with 2 and the
-// command's usage; a write that fails midway leaves the old file byte for byte.
+// What goes wrong, through the executable: every vault failure ends with its exit status (3 for
+// credentials, 4 for a file that is not a readable vault, 1 otherwise) and the library's German
+// message and leaves the file as it was; every misuse ends with 2 and the command's usage; a
+// write that fails midway leaves the old file byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +36,7 @@ class CliFailures : public ::testing::Test {
   std::vector<std::uint8_t> original_;
 };
 
-TEST_F(CliFailures, VaultFailuresExitOneWithTheLibrarysMessage) {
+TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
   write_bytes(dir_.file("wrong-pw.txt"), "korrekt pferd batteriE\n");
   write_bytes(dir_.file("other-key.txt"),
               std::string(generate_recovery_key().value().view()) + "\n");
@@ -45,45 +46,51 @@ TEST_F(CliFailures, VaultFailuresExitOneWithTheLibrarysMessage) {
   write_bytes(dir_.file("short.key"), random_key.substr(0, 31));
 
   const std::string& vault = vault_.vault;
+  const std::string device_key_hint =
+      "\nHinweis: Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem "
+      "anderen Vault gehört; sonst ist die Datei beschädigt.";
   struct Case {
     const char* what;
     std::vector<std::string> args;
+    int status;
     std::string message;
   } cases[] = {
       {"wrong password",
        {"list", vault, "--password-file", dir_.file("wrong-pw.txt"), "--recovery-key-file",
         vault_.recovery_key},
-       "Masterpasswort oder Recovery-Key ist falsch"},
+       3, "Masterpasswort oder Recovery-Key ist falsch"},
       {"wrong recovery key",
        {"list", vault, "--password-file", vault_.password, "--recovery-key-file",
         dir_.file("other-key.txt")},
-       "Masterpasswort oder Recovery-Key ist falsch"},
+       3, "Masterpasswort oder Recovery-Key ist falsch"},
       {"malformed recovery key",
        {"list", vault, "--password-file", vault_.password, "--recovery-key-file",
         dir_.file("bad-key.txt")},
-       "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme"},
+       3,
+       "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme\nHinweis: Es fehlen 7 Zeichen "
+       "(13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen)."},
       {"device key of another vault",
        {"list", vault, "--device-key-file", dir_.file("other.key")},
-       "Vault-Datei ist beschädigt oder manipuliert"},
+       3, "Vault-Datei ist beschädigt oder manipuliert" + device_key_hint},
       {"device key too short",
        {"list", vault, "--device-key-file", dir_.file("short.key")},
-       "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"},
-      {"unknown id", with({"reveal", vault, "xyz", "--word", "1"}, secrets()),
+       1, "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"},
+      {"unknown id", with({"reveal", vault, "xyz", "--word", "1"}, secrets()), 1,
        "Eintrag wurde nicht gefunden"},
-      {"unknown id on delete", with({"delete", vault, "0123456789abcdef", "--yes"}, secrets()),
+      {"unknown id on delete", with({"delete", vault, "0123456789abcdef", "--yes"}, secrets()), 1,
        "Eintrag wurde nicht gefunden"},
-      {"word beyond the phrase", with({"reveal", vault, vault_.ids[0], "--word", "13"}, secrets()),
+      {"word beyond the phrase", with({"reveal", vault, vault_.ids[0], "--word", "13"}, secrets()), 1,
        "Eingabe ist ungültig: Wortposition ist ungültig"},
       {"name too long",
-       with({"add", vault, "--name", std::string(81, 'n'), "--chain", "bitcoin"}, secrets()),
+       with({"add", vault, "--name", std::string(81, 'n'), "--chain", "bitcoin"}, secrets()), 1,
        "Eingabe ist ungültig: Name muss 1 bis 80 Zeichen lang sein"},
-      {"missing vault file", with({"list", dir_.file("nirgends.tbx")}, secrets()),
+      {"missing vault file", with({"list", dir_.file("nirgends.tbx")}, secrets()), 4,
        "Lesen fehlgeschlagen: " + dir_.file("nirgends.tbx") +
            ": Datei oder Verzeichnis nicht gefunden"},
   };
   for (const Case& c : cases) {
     const CliResult result = run_cli(c.args, with_stdin(std::string(kEnglish12)));
-    EXPECT_EQ(result.status, 1) << c.what << "\n" << result.err;
+    EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
     EXPECT_EQ(result.err, "tindlebox: " + c.message + "\n") << c.what;
     EXPECT_EQ(read_bytes(vault), original_) << c.what;
   }
@@ -108,15 +115,18 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
     int status;
     std::string message;
   } cases[] = {
-      {{"list", dir_.file("short.tbx")}, 1, "Ungültiges Vault-Format"},
-      {{"info", dir_.file("short.tbx")}, 1, "Ungültiges Vault-Format"},
+      {{"list", dir_.file("short.tbx")}, 4, "Ungültiges Vault-Format"},
+      {{"info", dir_.file("short.tbx")}, 4, "Ungültiges Vault-Format"},
       {{"add", dir_.file("v2.tbx"), "--name", "n", "--chain", "c"},
-       1,
+       4,
        "Nicht unterstützte Vault-Version"},
-      {with({"list", dir_.file("flipped.tbx")}, secrets()), 1,
+      {with({"list", dir_.file("flipped.tbx")}, secrets()), 4,
        "Vault-Datei ist beschädigt oder manipuliert"},
-      {with({"list", dir_.file("flipped.tbx")}, {"--device-key-file", vault_.device_key}), 1,
-       "Vault-Datei ist beschädigt oder manipuliert"},
+      // With a device key the same damage cannot be told from a wrong key.
+      {with({"list", dir_.file("flipped.tbx")}, {"--device-key-file", vault_.device_key}), 3,
+       "Vault-Datei ist beschädigt oder manipuliert\nHinweis: Mit einem Geräteschlüssel heisst "
+       "das meist, dass der Schlüssel zu einem anderen Vault gehört; sonst ist die Datei "
+       "beschädigt."},
   };
   for (const Case& c : cases) {
     const CliResult result = run_cli(c.args);
@@ -165,7 +175,9 @@ TEST_F(CliFailures, AnInvalidPhraseIsRefusedBeforeTheVaultIsOpened) {
       run_cli({"add", vault_.vault, "--name", "n", "--chain", "bitcoin"}, with_stdin(bad));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n");
+            "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n"
+            "Hinweis: Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein "
+            "Wort ist falsch oder die Reihenfolge vertauscht.\n");
   EXPECT_EQ(read_bytes(vault_.vault), original_);
 }
 
@@ -191,7 +203,11 @@ TEST_F(CliFailures, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical) {
       {"create", dir_.file("neu.tbx"), "--new-key", "--no-qr", "--password-file", vault_.password},
       half);
   EXPECT_EQ(created.status, 1) << created.err;
-  EXPECT_EQ(created.out, "") << "a key was shown for a vault that was never written";
+  EXPECT_NE(created.err.find("Schreiben fehlgeschlagen, es wurde keine Datei angelegt"),
+            std::string::npos)
+      << created.err;
+  EXPECT_EQ(created.err.find("bisherige Datei"), std::string::npos) << created.err;
+  EXPECT_EQ(created.out.find("Vault erstellt"), std::string::npos) << created.out;
   EXPECT_EQ(dir_.list(), names_before);
 
   // The same change without the limit goes through.
@@ -276,7 +292,9 @@ TEST(CliHelp, EveryCommandHasGermanHelp) {
                                                {"add", "--help"},
                                                {"reveal", "x", "--help"},
                                                {"delete", "--help"},
-                                               {"validate", "--help"}}) {
+                                               {"validate", "--help"},
+                                               {"device-key", "export", "--help"},
+                                               {"device-key", "--help"}}) {
     const CliResult result = run_cli(args);
     EXPECT_EQ(result.status, 0) << args[0];
     EXPECT_EQ(result.out.rfind("Aufruf: tindlebox", 0), 0u) << result.out;
@@ -296,9 +314,9 @@ TEST(CliValidate, ExitStatusIsTheVerdict) {
        "Gültig: 12 Wörter, Japanisch. BIP39-Wortliste und Prüfsumme sind gültig\n"},
       {"abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
        "abandon",
-       1, "Ungültig: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n"},
+       1, "BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n"},
       {"abandon abandon", 1,
-       "Ungültig: BIP39-Phrase ist ungültig: BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter\n"},
+       "BIP39-Phrase ist ungültig: BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter\n"},
   };
   for (const Case& c : cases) {
     const CliResult result = run_cli({"validate"}, with_stdin(c.phrase));

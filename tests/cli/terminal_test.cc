@@ -14,7 +14,8 @@
 namespace tindlebox::testing {
 namespace {
 
-constexpr std::string_view kClearLine = "\r\033[2K";
+// What the tool writes to clear a shown word: from its first row to the end of the screen.
+constexpr std::string_view kClearLine = "\033[J";
 
 class CliTerminal : public ::testing::Test {
  protected:
@@ -122,19 +123,83 @@ TEST_F(CliTerminal, CtrlCWhileAWordIsShownClearsItAndRestoresTheTerminal) {
   EXPECT_NE(out.find(kClearLine, out.find("Wort 1 von 12: abandon")), std::string::npos) << out;
 }
 
-TEST_F(CliTerminal, CreateAsksThePasswordTwiceAndRefusesAMismatch) {
+TEST_F(CliTerminal, CreateChecksThePasswordAtOnceAndAsksAgainAfterAMismatch) {
   const std::string target = dir_.file("neu.tbx");
   PtySession tool({"create", target, "--recovery-key-file", vault_.recovery_key});
   ASSERT_TRUE(tool.wait_for("Neues Masterpasswort: ")) << tool.output();
   EXPECT_FALSE(tool.echo_on());
+  // Too short: told before the second prompt, and asked again.
+  tool.type("kurz\n");
+  ASSERT_TRUE(tool.wait_for("Das Masterpasswort muss 12 bis 1024 Bytes lang sein; bitte noch "
+                            "einmal.\r\nNeues Masterpasswort: "))
+      << tool.output();
   tool.type(std::string(kPassword) + "\n");
   ASSERT_TRUE(tool.wait_for("Masterpasswort wiederholen: ")) << tool.output();
   EXPECT_FALSE(tool.echo_on());
   tool.type(std::string(kPassword) + "!\n");
+  // A mismatch asks again; the third failed try ends the command.
+  ASSERT_TRUE(tool.wait_for("Die Passwörter stimmen nicht überein; bitte noch einmal."))
+      << tool.output();
+  ASSERT_TRUE(tool.wait_for("Neues Masterpasswort: ")) << tool.output();
+  tool.type(std::string(kPassword) + "\n");
+  ASSERT_TRUE(tool.wait_for("Masterpasswort wiederholen: ")) << tool.output();
+  tool.type(std::string(kPassword) + "?\n");
   EXPECT_EQ(tool.wait_exit(), 1);
   EXPECT_NE(tool.output().find("Die Passwörter stimmen nicht überein"), std::string::npos);
   EXPECT_TRUE(tool.echo_on());
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(CliTerminal, RevealOnANarrowTerminalLeavesNoWordOnTheScreen) {
+  // 30 columns: "Wort 1 von 12: abandon   (Enter: weiter)" takes two rows, a Japanese word
+  // (two cells a character) may take three.
+  const TempDir dir;
+  const CheapVault both = make_cheap_vault(
+      dir, {{"Ledger alt", std::string(kEnglish12)}, {"Reserve", std::string(kJapanese12)}});
+  for (const std::string& id : both.ids) {
+    for (const unsigned short columns : {30, 12}) {
+      PtySession tool({"reveal", both.vault, id, "--device-key-file", both.device_key}, false,
+                      std::nullopt, columns);
+      for (int i = 1; i <= 12; ++i) {
+        ASSERT_TRUE(tool.wait_for("von 12: ")) << tool.output();
+        ASSERT_TRUE(tool.wait_for("weiter)")) << tool.output();
+        std::size_t shown = 0;
+        for (const std::string& row : screen_after(tool.output(), columns)) {
+          if (row.find("12:") != std::string::npos) ++shown;
+        }
+        EXPECT_LE(shown, 1u) << "an earlier word is still on the screen at " << columns;
+        tool.type("\n");
+      }
+      ASSERT_TRUE(tool.wait_for("gezeigt.")) << tool.output();
+      EXPECT_EQ(tool.wait_exit(), 0);
+      const std::vector<std::string> screen = screen_after(tool.output(), columns);
+      std::string all;
+      for (const std::string& row : screen) all += row + "\n";
+      for (const std::string_view left : {"abandon", "about", "bandon", "von 12", "weiter",
+                                          "\xe3\x81\x82", "\xe3\x81\x8a"}) {
+        EXPECT_EQ(all.find(left), std::string::npos) << left << " left at " << columns << ":\n"
+                                                     << all;
+      }
+    }
+  }
+}
+
+TEST_F(CliTerminal, ALatePasteAfterAHiddenLineIsDiscardedAndTold) {
+  PtySession tool({"list", vault_.vault});
+  ASSERT_TRUE(tool.wait_for("Masterpasswort: ")) << tool.output();
+  // A pasted block: the password, then a line that must not become the recovery key.
+  tool.type(std::string(kPassword) + "\n" + vault_.recovery_key_text + "\nrm -rf ~\n");
+  ASSERT_TRUE(tool.wait_for("Nach der Eingabe kam noch weiterer Text; er wurde verworfen."))
+      << tool.output();
+  ASSERT_TRUE(tool.wait_for("Recovery-Key: ")) << tool.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(tool.wait_for("Recovery-Key: ", std::chrono::milliseconds(0)) ||
+              tool.output().find("Einträge") == std::string::npos)
+      << "the pasted line was taken as the recovery key";
+  tool.type(vault_.recovery_key_text + "\n");
+  EXPECT_EQ(tool.wait_exit(), 0) << tool.output();
+  EXPECT_NE(tool.output().find("Ledger alt"), std::string::npos) << tool.output();
+  EXPECT_TRUE(tool.echo_on());
 }
 
 TEST_F(CliTerminal, DeleteAsksForConfirmation) {

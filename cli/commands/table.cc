@@ -1,0 +1,216 @@
+// The command table with the usage and help texts of each command beside the options they
+// describe; the tool's other texts are in texts.cc.
+#include <algorithm>
+
+#include "cli/commands/commands.h"
+#include "cli/failure.h"
+#include "cli/texts.h"
+
+namespace tindlebox::cli {
+namespace {
+
+const OptionSpec kPasswordFile{"password-file", true, "PFAD",
+                               "Masterpasswort aus der ersten Zeile von PFAD (- = Standardeingabe)"};
+const OptionSpec kRecoveryKeyFile{"recovery-key-file", true, "PFAD",
+                                  "Recovery-Key aus der ersten Zeile von PFAD (- = Standardeingabe)"};
+const OptionSpec kDeviceKeyFile{"device-key-file", true, "PFAD",
+                                "statt beider: der Geräteschlüssel (32 Bytes) aus PFAD"};
+const OptionSpec kWait{"wait", true, "SEKUNDEN",
+                       "so lange auf einen anderen schreibenden Vorgang warten (Vorgabe 10)"};
+const OptionSpec kJson{"json", false, {}, "das Ergebnis als JSON (Felder: siehe README)"};
+const OptionSpec kNoQr{"no-qr", false, {}, "den Key nicht als QR-Code zeichnen"};
+
+const std::vector<Command>& table() {
+  static const std::vector<Command> kTable{
+      {"key new",
+       {},
+       "[--no-qr]",
+       "neuen Recovery-Key erzeugen und anzeigen",
+       "Erzeugt einen neuen Recovery-Key und zeigt ihn als Text und als QR-Code.\n"
+       "Die erste Zeile der Ausgabe ist der Key selbst.\n",
+       {kNoQr},
+       false,
+       run_key_new},
+      {"create",
+       {"DATEI"},
+       "[--new-key] [--no-qr] [--yes] [Optionen]",
+       "neuen Vault erstellen",
+       "Erstellt einen neuen, leeren Vault in DATEI. Fragt zweimal nach dem Masterpasswort\n"
+       "(12 bis 1024 Bytes) und nach dem Recovery-Key, oder erzeugt mit --new-key einen neuen,\n"
+       "zeigt ihn und fragt am Terminal, ob er aufgeschrieben ist, bevor der Vault entsteht.\n"
+       "Eine bestehende DATEI wird nie überschrieben.\n",
+       {{"new-key", false, {}, "einen neuen Recovery-Key erzeugen und anzeigen"},
+        kNoQr,
+        {"yes", false, {}, "ohne Rückfrage nach dem neuen Key (für Skripte)"},
+        kPasswordFile,
+        kRecoveryKeyFile},
+       false,
+       run_create},
+      {"info",
+       {"DATEI"},
+       "[--json]",
+       "Vault-ID und Schutzparameter zeigen (ohne Passwort)",
+       "Zeigt Vault-ID, Dateigrösse, Padding-Stufe und die Schutzparameter von DATEI\n"
+       "(- = Standardeingabe). Fragt nach nichts und entschlüsselt nichts.\n",
+       {kJson},
+       false,
+       run_info},
+      {"list",
+       {"DATEI"},
+       "[--json] [Optionen]",
+       "Einträge auflisten",
+       "Öffnet den Vault (- = Standardeingabe) und listet seine Einträge: Name, Chain-Profil,\n"
+       "Wortzahl, Sprache, Erstellungs- und Prüfdatum (Ortszeit) und ID.\n",
+       {kJson},
+       true,
+       run_list},
+      {"add",
+       {"DATEI"},
+       "--name NAME --chain PROFIL [Optionen]",
+       "Recovery-Phrase hinzufügen",
+       "Fügt dem Vault eine Recovery-Phrase hinzu. Die Phrase wird ohne Echo am Terminal\n"
+       "abgefragt, oder von der Standardeingabe gelesen, wenn diese kein Terminal ist; sie wird\n"
+       "geprüft, bevor der Vault geöffnet wird. Der Vault bleibt bis zum Schreiben für andere\n"
+       "schreibende Vorgänge gesperrt.\n",
+       {{"name", true, "NAME", "Anzeigename des Eintrags (1 bis 80 Zeichen)"},
+        {"chain", true, "PROFIL", "Chain-Profil, z. B. bitcoin (1 bis 80 Bytes)"},
+        kWait},
+       true,
+       run_add},
+      {"reveal",
+       {"DATEI", "ID"},
+       "[--word N] [Optionen]",
+       "Wörter eines Eintrags einzeln zeigen",
+       "Zeigt die Wörter eines Eintrags einzeln am Terminal: Enter zeigt das nächste, das Wort\n"
+       "wird danach gelöscht. Mit --word N nur das N-te Wort (ab 1), auf der Standardausgabe.\n"
+       "ID darf jeder eindeutige Anfang der Eintrags-ID sein, gross oder klein geschrieben.\n",
+       {{"word", true, "N", "nur das Wort Nummer N zeigen"}},
+       true,
+       run_reveal},
+      {"delete",
+       {"DATEI", "ID"},
+       "[--yes] [Optionen]",
+       "Eintrag löschen",
+       "Löscht einen Eintrag nach Rückfrage und schreibt den Vault neu.\n"
+       "ID darf jeder eindeutige Anfang der Eintrags-ID sein, gross oder klein geschrieben.\n",
+       {{"yes", false, {}, "ohne Rückfrage löschen"}, kWait},
+       true,
+       run_delete},
+      {"validate",
+       {},
+       "[--json]",
+       "Recovery-Phrase prüfen",
+       "Prüft eine Recovery-Phrase gegen die zehn BIP39-Wortlisten und ihre Prüfsumme. Die\n"
+       "Phrase wird ohne Echo am Terminal abgefragt, oder von der Standardeingabe gelesen, wenn\n"
+       "diese kein Terminal ist. Exit-Status 0: gültig, 1: ungültig.\n",
+       {kJson},
+       false,
+       run_validate},
+      {"device-key export",
+       {"DATEI", "SCHLÜSSELDATEI"},
+       "[Optionen]",
+       "Geräteschlüssel in eine Datei schreiben",
+       "Öffnet den Vault und schreibt seinen Geräteschlüssel (32 Bytes, wie die App ihn\n"
+       "exportiert) in die neue Datei SCHLÜSSELDATEI (Modus 0600; eine bestehende wird nie\n"
+       "überschrieben). Mit --device-key-file öffnet sie den Vault später ohne Masterpasswort\n"
+       "und Recovery-Key.\n",
+       {},
+       true,
+       run_device_key_export},
+  };
+  return kTable;
+}
+
+std::string first_word(std::string_view name) {
+  return std::string(name.substr(0, name.find(' ')));
+}
+
+std::vector<OptionSpec> all_options(const Command& command) {
+  std::vector<OptionSpec> options = command.options;
+  if (command.opens_vault) options.insert(options.end(), {kPasswordFile, kRecoveryKeyFile, kDeviceKeyFile});
+  return options;
+}
+
+}  // namespace
+
+std::span<const Command> command_table() { return table(); }
+
+const Command& find_command(std::span<const std::string_view> args, std::size_t& words,
+                            const Command*& group) {
+  group = nullptr;
+  if (args.empty()) throw UsageError(std::string(text::kNoCommand));
+  for (const Command& command : table()) {
+    const std::string first = first_word(command.name);
+    if (args[0] != first) continue;
+    if (first.size() == command.name.size()) {
+      words = 1;
+      return command;
+    }
+    group = &command;
+    const std::string_view second = command.name.substr(first.size() + 1);
+    if (args.size() >= 2 && args[1] == second) {
+      words = 2;
+      return command;
+    }
+    if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
+      words = 1;
+      return command;
+    }
+    throw UsageError(args.size() < 2 ? std::string(text::kNoSubcommand)
+                                     : std::string(text::kUnknownCommand) + " „" + first + " " +
+                                           std::string(args[1]) + "“");
+  }
+  throw UsageError(std::string(text::kUnknownCommand) + " „" + std::string(args[0]) + "“");
+}
+
+CommandSpec spec_of(const Command& command) { return {all_options(command), command.positionals}; }
+
+// Built with append throughout: GCC 12 warns falsely (-Wrestrict) on short literal + string.
+std::string usage_of(const Command& command) {
+  std::string out("Aufruf: tindlebox ");
+  out.append(command.name);
+  for (const std::string_view positional : command.positionals) out.append(" ").append(positional);
+  if (!command.usage_options.empty()) out.append(" ").append(command.usage_options);
+  out.push_back('\n');
+  return out;
+}
+
+std::string help_of(const Command& command) {
+  std::string out = usage_of(command);
+  out.append("\n").append(command.description);
+  const std::vector<OptionSpec> options = all_options(command);
+  if (options.empty()) return out;
+  std::vector<std::string> lefts;
+  std::size_t width = 0;
+  for (const OptionSpec& option : options) {
+    std::string left("--");
+    left.append(option.name);
+    if (option.takes_value) left.append(" ").append(option.value_name);
+    width = std::max(width, left.size());
+    lefts.push_back(std::move(left));
+  }
+  out.append("\nOptionen:\n");
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    out.append("  ").append(lefts[i]).append(width + 2 - lefts[i].size(), ' ');
+    out.append(options[i].help).append("\n");
+  }
+  return out;
+}
+
+std::string overview() {
+  std::string out(text::kToolUsage);
+  out.append("\nÖffnet, prüft und erstellt Tindlebox-Vaults am Rechner.\n\nBefehle:\n");
+  constexpr std::size_t kColumn = 40;
+  for (const Command& command : table()) {
+    std::string left(command.name);
+    for (const std::string_view positional : command.positionals) left.append(" ").append(positional);
+    // Cells, not bytes: only "Ü" in the names takes two bytes for one cell.
+    const std::size_t cells = left.size() - (left.find("\xc3\x9c") != std::string::npos ? 1 : 0);
+    out.append("  ").append(left).append(cells < kColumn ? kColumn - cells : 1, ' ');
+    out.append(command.summary).append("\n");
+  }
+  out.append(text::kOverviewTail);
+  return out;
+}
+
+}  // namespace tindlebox::cli

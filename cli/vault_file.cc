@@ -1,0 +1,144 @@
+// The lock is flock(2) on the vault file itself rather than on a lock file beside it: nothing is
+// left in the folder (which a sync tool would copy to the phone), and the lock ends with the
+// process however it ends. Since a change replaces the file by a rename, a waiting writer may
+// get the lock on a file that is no longer the one at the path; it then opens the path again and
+// locks the new file, so changes queue up instead of failing. Programs that do not take the lock
+// (a sync tool writing a newer copy) are caught by the comparison before the rename: same file
+// (device and inode) and same bytes as read, or nothing is written.
+#include "cli/vault_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "cli/atomic_write.h"
+#include "cli/failure.h"
+#include "cli/files.h"
+#include "cli/output.h"
+#include "cli/texts.h"
+#include "native/methods.h"
+
+namespace tindlebox::cli {
+namespace {
+
+// The largest file the library reads (the 64 MiB bucket and its 208 bytes of framing).
+constexpr std::size_t kMaxVaultFileBytes = 67109072;
+
+[[noreturn]] void fail_read(const std::string& path, int error_number) {
+  throw Failure(text::cannot_read(file_error(path, error_number)), kExitNotAVault);
+}
+
+void check_is_vault(std::span<const std::uint8_t> bytes) {
+  (void)take(methods::vault_id(bytes));
+}
+
+// The file a change is written to: `path` itself, or the target of its symbolic link.
+std::string resolve(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) fail_read(path, errno);
+  if (!S_ISLNK(link.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) {
+    if (errno == ENOENT) throw Failure(text::dangling_link(path), kExitNotAVault);
+    if (errno == ELOOP) throw Failure(text::looping_link(path), kExitNotAVault);
+    fail_read(path, errno);
+  }
+  return resolved;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_vault(const std::string& path, Console& console) {
+  std::vector<std::uint8_t> bytes;
+  if (path == "-") {
+    console.claim_stdin();
+    bytes = read_vault_file(STDIN_FILENO, std::string(text::kStandardInput), kMaxVaultFileBytes);
+  } else {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail_read(path, errno);
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    bytes = read_vault_file(fd, path, kMaxVaultFileBytes);
+  }
+  check_is_vault(bytes);
+  return bytes;
+}
+
+VaultUpdate::VaultUpdate(const std::string& path, std::chrono::milliseconds wait) {
+  if (path == "-") throw UsageError(std::string(text::kNoChangeOnStdin));
+  path_ = resolve(path);
+  // The temporary file goes beside the vault: a folder that takes none fails here, before any
+  // prompt, not after the key derivation.
+  if (const std::string directory = directory_of(path_);
+      ::access(directory.c_str(), W_OK | X_OK) != 0) {
+    throw Failure(text::cannot_write(file_error(directory, errno)));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  bool told = false;
+  for (;;) {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) fail_read(path_, errno);
+    if (::fstat(fd_, &identity_) != 0) fail_read(path_, errno);
+    if (!S_ISREG(identity_.st_mode)) fail_read(path_, S_ISDIR(identity_.st_mode) ? EISDIR : EINVAL);
+    if (identity_.st_nlink > 1) throw Failure(text::hard_linked(path_));
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) fail_read(path_, errno);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        throw Failure(text::locked_by_other(path_), kExitBusy);
+      }
+      if (!told) {
+        print_error(text::waiting_for_lock(path_,
+            std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+        told = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The lock is on the file this descriptor opened; the path may name a newer one by now.
+    struct stat at_path {};
+    if (::stat(path_.c_str(), &at_path) == 0 && same_file(at_path, identity_)) break;
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (::fstat(fd_, &identity_) != 0) fail_read(path_, errno);
+  bytes_ = read_vault_file(fd_, path_, kMaxVaultFileBytes);
+  check_is_vault(bytes_);
+}
+
+VaultUpdate::~VaultUpdate() {
+  if (fd_ >= 0) ::close(fd_);  // ends the lock
+}
+
+void VaultUpdate::check_unchanged() const {
+  struct stat at_path {};
+  struct stat now {};
+  const bool same = ::stat(path_.c_str(), &at_path) == 0 && same_file(at_path, identity_) &&
+                    ::fstat(fd_, &now) == 0 && now.st_size == identity_.st_size &&
+                    read_vault_file(fd_, path_, kMaxVaultFileBytes) == bytes_;
+  if (!same) throw Failure(text::changed_meanwhile(path_), kExitBusy);
+}
+
+void VaultUpdate::replace(std::span<const std::uint8_t> updated) {
+  WriteTarget target;
+  target.path = path_;
+  target.mode = WriteMode::kReplace;
+  // Never wider than before, and never more than the owner's read and write.
+  target.permissions = identity_.st_mode & 0600;
+  target.owner = identity_.st_uid;
+  target.group = identity_.st_gid;
+  target.before_rename = [this] { check_unchanged(); };
+  write_file_atomically(target, updated);
+}
+
+}  // namespace tindlebox::cli

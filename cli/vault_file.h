@@ -1,0 +1,54 @@
+// The vault file a command works on. Read: from a path or, for "-", from standard input.
+// Opened for a change: the path's symbolic link is resolved once (the change is written at the
+// target, never over the link), a file with several hard links is refused, and the file is held
+// under an exclusive lock from the read until the new version is in place; right before that,
+// the file on disk is compared with what was read, so another program's change is never
+// overwritten. Everything here happens before any prompt.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+
+namespace tindlebox::cli {
+
+// How long a change waits for another writer's lock before giving up.
+inline constexpr std::chrono::seconds kDefaultLockWait{10};
+
+// The bytes of the vault file at `path` ("-": standard input, claimed on `console`), checked by
+// the library's header reader. A Failure with kExitNotAVault when it cannot be read or is not a
+// vault file.
+std::vector<std::uint8_t> read_vault(const std::string& path, Console& console);
+
+class VaultUpdate {
+ public:
+  // Resolves, checks, locks (waiting up to `wait`, with a message once) and reads `path`.
+  VaultUpdate(const std::string& path, std::chrono::milliseconds wait);
+  ~VaultUpdate();
+  VaultUpdate(const VaultUpdate&) = delete;
+  VaultUpdate& operator=(const VaultUpdate&) = delete;
+
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // The file written (the link's target for a symbolic link).
+  const std::string& path() const { return path_; }
+
+  // Writes `updated` in place of the file, with its owner, group and at most its mode; a
+  // Failure with kExitBusy and nothing written when the file changed since it was read.
+  void replace(std::span<const std::uint8_t> updated);
+
+ private:
+  void check_unchanged() const;
+
+  std::string path_;
+  int fd_ = -1;
+  struct stat identity_ {};
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace tindlebox::cli

@@ -1,0 +1,229 @@
+// What the process does to itself and leaves behind: no core dump whatever the limits, no
+// temporary file after a handled signal or an over-large write, a new recovery key shown (and
+// its output checked) before the vault exists, and the planted write faults of the test build
+// reported with the old file untouched.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "cli/cli_fixtures.h"
+#include "cli/cli_runner.h"
+
+namespace tindlebox::testing {
+namespace {
+
+class CliHygiene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vault_ = make_cheap_vault(dir_, {{"Erster", std::string(kEnglish12)}});
+    original_ = read_bytes(vault_.vault);
+    names_ = dir_.list();
+  }
+  std::vector<std::string> add() const {
+    return {"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--device-key-file",
+            vault_.device_key};
+  }
+  std::vector<std::string> create(const std::string& path) const {
+    return {"create", path, "--new-key", "--no-qr", "--password-file", vault_.password};
+  }
+
+  TempDir dir_;
+  CheapVault vault_;
+  std::vector<std::uint8_t> original_;
+  std::vector<std::string> names_;
+};
+
+// Whether this machine writes a core for a process that may dump one (core_pattern, container):
+// without that, a missing dump proves nothing.
+bool cores_are_written(const std::string& directory) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(1);
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_CORE, &unlimited);
+    signal(SIGQUIT, SIG_DFL);
+    raise(SIGQUIT);
+    _exit(1);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  return WIFSIGNALED(raw) && WCOREDUMP(raw);
+}
+
+TEST_F(CliHygiene, TheProcessIsNotDumpableAndHasNoCoreLimit) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the tool as another user needs root";
+  // As nobody, at the phrase prompt (validate needs no file nobody could not read): the files
+  // of a process that is not dumpable belong to root instead of to its user.
+  PtySession tool({"validate"}, false, 65534);
+  ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.output();
+  const std::string proc = "/proc/" + std::to_string(tool.pid());
+  struct stat info {};
+  ASSERT_EQ(stat((proc + "/status").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u) << "dumpable: /proc files belong to the tool's user";
+  std::ifstream limits(proc + "/limits");
+  std::string line;
+  bool seen = false;
+  while (std::getline(limits, line)) {
+    if (line.rfind("Max core file size", 0) != 0) continue;
+    seen = true;
+    EXPECT_NE(line.find("  0                    0"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(seen);
+  tool.type("\x03");
+  EXPECT_EQ(tool.wait_exit(), 128 + SIGINT);
+}
+
+TEST_F(CliHygiene, QuitDuringRevealWritesNoCore) {
+  const TempDir cores;
+  if (!cores_are_written(cores.path())) GTEST_SKIP() << "this machine writes no core dumps";
+  PtySession tool({"reveal", vault_.vault, vault_.ids[0], "--device-key-file", vault_.device_key});
+  ASSERT_TRUE(tool.wait_for("Wort 1 von 12: abandon")) << tool.output();
+  tool.type("\x1c");  // Ctrl-\ sends SIGQUIT
+  EXPECT_EQ(tool.wait_exit(), 128 + SIGQUIT);
+  EXPECT_FALSE(tool.core_dumped());
+  EXPECT_TRUE(tool.echo_on());
+}
+
+TEST_F(CliHygiene, HandledSignalsAndOverLargeWritesLeaveNoTemporaryFile) {
+  for (const std::vector<std::string>& command : {add(), create(dir_.file("neu.tbx"))}) {
+    CliOptions options = with_stdin(std::string(kEnglish12));
+    options.write_faults = "sigterm-at-fsync";
+    const CliResult result = run_cli(command, options);
+    EXPECT_EQ(result.signal, SIGTERM) << command[0] << "\n" << result.err;
+    EXPECT_EQ(read_bytes(vault_.vault), original_) << command[0];
+    EXPECT_EQ(dir_.list(), names_) << command[0];
+  }
+  // RLIMIT_FSIZE below the vault's size, SIGXFSZ at its default (ending the process): the tool
+  // ignores it and reports the failed write.
+  CliOptions limited = with_stdin(std::string(kEnglish12));
+  limited.file_size_limit = 32768;
+  for (const std::vector<std::string>& command : {add(), create(dir_.file("neu.tbx"))}) {
+    const CliResult result = run_cli(command, limited);
+    EXPECT_EQ(result.status, 1) << command[0] << "\n" << result.err;
+    EXPECT_NE(result.err.find("Datei zu gross"), std::string::npos) << result.err;
+    EXPECT_EQ(read_bytes(vault_.vault), original_) << command[0];
+    EXPECT_EQ(dir_.list(), names_) << command[0];
+  }
+}
+
+TEST_F(CliHygiene, FailedFsyncsThroughTheExecutableLeaveTheOldFile) {
+  for (const char* faults : {"fsync-eio", "dir-fsync-eio", "no-renameat2,dir-fsync-eio"}) {
+    for (const std::vector<std::string>& command : {add(), create(dir_.file("neu.tbx"))}) {
+      CliOptions options = with_stdin(std::string(kEnglish12));
+      options.write_faults = faults;
+      const CliResult result = run_cli(command, options);
+      EXPECT_EQ(result.status, 1) << faults << " " << command[0] << "\n" << result.err;
+      EXPECT_NE(result.err.find("Ein-/Ausgabefehler"), std::string::npos) << result.err;
+      EXPECT_EQ(result.out.find("Vault erstellt"), std::string::npos) << result.out;
+      EXPECT_EQ(read_bytes(vault_.vault), original_) << faults << " " << command[0];
+      EXPECT_EQ(dir_.list(), names_) << faults << " " << command[0];
+    }
+  }
+}
+
+TEST_F(CliHygiene, CreateRunsTheLinkFallbackToTheSameEnd) {
+  for (const char* faults : {"", "no-renameat2"}) {
+    const std::string target = dir_.file(std::string("neu-") + faults + ".tbx");
+    CliOptions options;
+    options.write_faults = faults;
+    const CliResult created = run_cli(create(target), options);
+    ASSERT_EQ(created.status, 0) << faults << "\n" << created.err;
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u) << faults;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << faults;
+    std::vector<std::string> expected = names_;
+    expected.push_back(std::filesystem::path(target).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir_.list(), expected) << faults;
+    names_ = expected;
+    const CliResult again = run_cli(create(target), options);
+    EXPECT_EQ(again.status, 1) << faults;
+    EXPECT_NE(again.err.find("existiert bereits"), std::string::npos) << again.err;
+  }
+}
+
+TEST_F(CliHygiene, ANewKeyIsOutBeforeTheVaultExists) {
+  const std::string target = dir_.file("nf.tbx");
+  CliOptions full;
+  full.stdout_path = "/dev/full";
+  const CliResult refused = run_cli(create(target), full);
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find("Standardausgabe konnte nicht geschrieben werden"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(dir_.list(), names_);
+
+  // The second try is not refused, and the key it printed opens the vault.
+  const CliResult created = run_cli(create(target));
+  ASSERT_EQ(created.status, 0) << created.err;
+  ASSERT_EQ(created.out.rfind("TBRK-", 0), 0u) << created.out;
+  const std::string key = created.out.substr(0, created.out.find('\n'));
+  EXPECT_LT(created.out.find(key), created.out.find("Vault erstellt")) << created.out;
+  write_bytes(dir_.file("neu-key.txt"), key + "\n");
+  const CliResult listed = run_cli({"list", target, "--password-file", vault_.password,
+                                    "--recovery-key-file", dir_.file("neu-key.txt")});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+}
+
+TEST_F(CliHygiene, CreateOnATerminalAsksWhetherTheKeyWasWrittenDown) {
+  for (const char* answer : {"n", "j"}) {
+    const std::string target = dir_.file(std::string("t-") + answer + ".tbx");
+    PtySession tool({"create", target, "--new-key", "--no-qr", "--password-file", vault_.password});
+    ASSERT_TRUE(tool.wait_for("TBRK-")) << tool.output();
+    ASSERT_TRUE(tool.wait_for("Recovery-Key aufgeschrieben?")) << tool.output();
+    EXPECT_FALSE(std::filesystem::exists(target)) << "written before the answer";
+    tool.type(std::string(answer) + "\n");
+    const bool yes = std::string(answer) == "j";
+    EXPECT_EQ(tool.wait_exit(), yes ? 0 : 1) << tool.output();
+    EXPECT_EQ(std::filesystem::exists(target), yes) << tool.output();
+  }
+}
+
+TEST_F(CliHygiene, AFolderThatTakesNoTemporaryFileIsRefusedBeforeAnyPrompt) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the tool as another user needs root";
+  // nobody may read the vault and its secrets but not write the folder.
+  for (const std::string& path : {vault_.vault, vault_.password, vault_.recovery_key}) {
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  }
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  CliOptions as_nobody;
+  as_nobody.run_as = 65534;
+  // Without secret files and a terminal, a prompt would be a usage error (status 2).
+  const CliResult result =
+      run_cli({"delete", vault_.vault, vault_.ids[0], "--yes"}, as_nobody);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(result.err, "tindlebox: Schreiben fehlgeschlagen, die bisherige Datei ist "
+                        "unverändert: " + dir_.path() + ": Zugriff verweigert\n");
+  EXPECT_EQ(read_bytes(vault_.vault), original_);
+}
+
+TEST_F(CliHygiene, ANameThatCannotBeMadeIsRefusedBeforeAnyPrompt) {
+  // No secret files and no terminal: reaching a prompt would be a usage error (status 2).
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir_.file(std::string(256, 'x')), "Dateiname zu lang"},
+      {dir_.file("fehlt/neu.tbx"), "Datei oder Verzeichnis nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = run_cli({"create", c.path});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+  const CliResult long_name = run_cli(create(dir_.file(std::string(254, 'x'))));
+  EXPECT_EQ(long_name.status, 0) << long_name.err;
+}
+
+}  // namespace
+}  // namespace tindlebox::testing
