@@ -49,7 +49,15 @@ void words_to_little_endian(Block& block) {
   }
 }
 
-// BLAKE2b with an output of 1 to 64 bytes; the state is wiped when it goes.
+// libsodium's BLAKE2b final leaves the whole hash in a buffer of its stack frame: a call with a
+// larger frame overwrites it.
+[[gnu::noinline]] void wipe_blake2b_final_frame() {
+  unsigned char frame[1024];
+  secure_wipe(frame, sizeof frame);
+}
+
+// BLAKE2b with an output of 1 to 64 bytes; the state is wiped when it goes, and so is the copy
+// of the output that libsodium's final leaves behind.
 class Blake2b {
  public:
   explicit Blake2b(std::size_t out_bytes) : out_bytes_(out_bytes) {
@@ -73,7 +81,10 @@ class Blake2b {
     update_u32(static_cast<std::uint32_t>(data.size()));
     update(data);
   }
-  void final(std::uint8_t* out) { crypto_generichash_blake2b_final(&state_, out, out_bytes_); }
+  void final(std::uint8_t* out) {
+    crypto_generichash_blake2b_final(&state_, out, out_bytes_);
+    wipe_blake2b_final_frame();
+  }
 
  private:
   crypto_generichash_blake2b_state state_;

@@ -1,0 +1,136 @@
+// Stacks from mmap (zero-filled, never reused), handed to pthread_create with
+// pthread_attr_setstack; released only after they have been searched.
+#include "wipe_check/owned_stacks.h"
+
+#include <alloca.h>
+#include <pthread.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "wipe_check/freed_memory_scanner.h"
+
+namespace tindlebox::wipe_check {
+namespace {
+
+constexpr std::size_t kStackBytes = 1024 * 1024;
+
+struct OwnedStack {
+  std::uint8_t* base = nullptr;
+  std::string name;
+};
+
+std::mutex g_mutex;
+std::vector<OwnedStack> g_helper_stacks;
+
+[[noreturn]] void failed(const char* what) {
+  std::fprintf(stderr, "owned stacks: %s\n", what);
+  std::abort();
+}
+
+std::uint8_t* new_stack() {
+  void* base = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  return base == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(base);
+}
+
+// Room between the thread's entry and the work, so that what runs on the stack once the work
+// is done (releasing it, glibc ending the thread) stays above the frames the work left behind.
+constexpr std::size_t kHeadroomBytes = 64 * 1024;
+
+[[gnu::noinline]] void run_far_down(const std::function<void()>& work) {
+  void* headroom = alloca(kHeadroomBytes);
+  asm volatile("" : : "r"(headroom) : "memory");
+  work();
+}
+
+void* run_job(void* job) {
+  std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(job));
+  run_far_down(*work);
+  return nullptr;
+}
+
+// Starts `work` on a thread over `stack`; false when it could not be started.
+bool launch(std::uint8_t* stack, std::function<void()> work, pthread_t& id) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  auto* job = new std::function<void()>(std::move(work));
+  const bool started = pthread_attr_setstack(&attr, stack, kStackBytes) == 0 &&
+                       pthread_create(&id, &attr, run_job, job) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) delete job;
+  return started;
+}
+
+// Looks into `stack` (the part the thread wrote: the stack grows down) and unmaps it.
+void search(const OwnedStack& stack, StackReport& report) {
+  // From the page of the lowest byte written (the secret may begin with zeros) up.
+  std::size_t low = 0;
+  while (low < kStackBytes && stack.base[low] == 0) ++low;
+  low -= low % 4096;
+  const std::span<const std::uint8_t> used(stack.base + low, kStackBytes - low);
+  ++report.stacks;
+  report.bytes_used = std::max(report.bytes_used, used.size());
+  for (std::string& line : secrets_in(used, stack.name)) report.findings.push_back(std::move(line));
+  munmap(stack.base, kStackBytes);
+}
+
+}  // namespace
+
+StackReport scan_stacks_of(const std::function<void()>& operation) {
+  OwnedStack own{new_stack(), "the operation's stack"};
+  if (own.base == nullptr) failed("no memory for a stack");
+  pthread_t id;
+  if (!launch(own.base, operation, id)) failed("the operation's thread did not start");
+  pthread_join(id, nullptr);
+
+  StackReport report;
+  search(own, report);
+  std::vector<OwnedStack> helpers;
+  {
+    std::lock_guard lock(g_mutex);
+    helpers.swap(g_helper_stacks);
+  }
+  for (const OwnedStack& helper : helpers) search(helper, report);
+  return report;
+}
+
+bool start_on_owned_stack(std::thread& thread, std::function<void()> work) {
+  std::uint8_t* stack = new_stack();
+  if (stack == nullptr) return false;
+  pthread_t id;
+  if (!launch(stack, std::move(work), id)) {
+    munmap(stack, kStackBytes);
+    return false;
+  }
+  {
+    std::lock_guard lock(g_mutex);
+    g_helper_stacks.push_back(
+        {stack, "helper stack " + std::to_string(g_helper_stacks.size() + 1)});
+  }
+  try {
+    thread = std::thread([id] { pthread_join(id, nullptr); });
+  } catch (...) {
+    failed("no thread to wait for a helper");  // the helper runs on: it cannot be disowned
+  }
+  return true;
+}
+
+::testing::AssertionResult nothing_left_on(const StackReport& report) {
+  if (report.findings.empty()) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  constexpr std::size_t kShown = 40;
+  failure << report.findings.size() << " secret(s) left on a stack:";
+  for (std::size_t i = 0; i < std::min(kShown, report.findings.size()); ++i) {
+    failure << "\n  " << report.findings[i];
+  }
+  if (report.findings.size() > kShown) failure << "\n  and more";
+  return failure;
+}
+
+}  // namespace tindlebox::wipe_check
