@@ -398,6 +398,8 @@ bool flavour_runs_here(Flavour flavour) {
   return false;
 }
 
+Flavour automatic_flavour() { return fastest_flavour(); }
+
 const char* flavour_name(Flavour flavour) {
   switch (flavour) {
     case Flavour::automatic:
@@ -422,7 +424,7 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
     return Status::bad_parameters;
   }
   const Flavour flavour =
-      options.flavour == Flavour::automatic ? fastest_flavour() : options.flavour;
+      options.flavour == Flavour::automatic ? automatic_flavour() : options.flavour;
 
   // m' = 4 * lanes * floor(m / (4 * lanes)) blocks, at least 8 per lane.
   const std::uint32_t lane_blocks = cost.memory_kib / (kSlices * cost.lanes) * kSlices;
