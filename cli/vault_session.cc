@@ -45,7 +45,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
   const SecretBytes password =
       read_password(args.value("password-file"), console, text::kPasswordPrompt);
   const SecretText recovery_key = read_recovery_key(args.value("recovery-key-file"), console);
-  Result<std::string> opened = [&] {
+  Result<VaultSummary> opened = [&] {
     const Progress progress{std::string(text::kDerivingKey)};
     return methods::unlock_vault(password, recovery_key.view(), file);
   }();
@@ -54,7 +54,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
 
 VaultSession::~VaultSession() { methods::lock(); }
 
-VaultSummary VaultSession::summary() const { return read_summary(take(methods::summary())); }
+VaultSummary VaultSession::summary() const { return take(methods::summary()); }
 
 const EntrySummary& find_entry(const VaultSummary& summary, std::string_view prefix) {
   std::vector<const EntrySummary*> matches;

@@ -12,7 +12,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
-#include "cli/documents.h"
+#include "native/summary.h"
 
 namespace tindlebox::cli {
 

@@ -12,7 +12,7 @@ endif()
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
-set(layers base platform text crypto recovery qr mnemonic vault entries native native/jni)
+set(layers base platform bytes text crypto recovery qr mnemonic vault entries native native/jni)
 
 # Header (or header folder) of a library, then the only folder that may include it.
 set(library_headers

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "entries/base64.h"
+#include "bytes/base64.h"
 #include "fuzz_support.h"
 
 using namespace tindlebox;

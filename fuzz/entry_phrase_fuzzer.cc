@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "entries/base64.h"
+#include "bytes/base64.h"
 #include "entries/phrase_seal.h"
 #include "fuzz_support.h"
 #include "text/utf8.h"

@@ -15,6 +15,7 @@
 
 #include "fuzz_support.h"
 #include "mnemonic/mnemonic.h"
+#include "native/documents.h"
 #include "text/utf8.h"
 
 using namespace tindlebox;
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TB_FUZZ_CHECK(parsed.error().kind() == ErrorKind::InvalidMnemonic);
   }
 
-  Result<std::string> document = validate_mnemonic_json(bytes);
+  Result<std::string> document = result_text(validate_mnemonic(bytes));
   TB_FUZZ_CHECK(document.ok());
   simdjson::dom::parser parser;
   simdjson::dom::object object;

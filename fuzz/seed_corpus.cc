@@ -140,8 +140,8 @@ void vault_seeds() {
 
   // A new vault exactly as the library seals it: one 64 KiB bucket.
   OpenVault open_vault;
-  open_vault.vault.created_at = 1700000000;
-  open_vault.vault.updated_at = 1700000000;
+  open_vault.records.created_at = 1700000000;
+  open_vault.records.updated_at = 1700000000;
   open_vault.dek = Key32(fuzz::kDek);
   open_vault.header = header();
   Result<std::vector<std::uint8_t>> file = seal_vault(open_vault);

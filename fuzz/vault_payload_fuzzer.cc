@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check_opened_vault(opened.value());
 
   OpenVault open_vault;
-  open_vault.vault = opened.value();
+  open_vault.records = opened.value();
   open_vault.dek = Key32(fuzz::kDek);
   open_vault.header = header;
   Result<std::vector<std::uint8_t>> resealed = seal_vault(open_vault);

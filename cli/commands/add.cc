@@ -5,7 +5,6 @@
 #include "cli/commands/commands.h"
 #include "cli/console.h"
 #include "cli/display.h"
-#include "cli/documents.h"
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/secrets.h"
@@ -31,7 +30,7 @@ int run_add(CommandArgs args) {
 
   Console console;
   const SecretBytes phrase = read_phrase(console);
-  const Validation validation = read_validation(take(methods::validate_mnemonic(phrase)));
+  const MnemonicValidation validation = take(methods::validate_mnemonic(phrase));
   if (!validation.valid) throw Failure(validation.message);
 
   const VaultSession session(parsed, console, file);

@@ -56,7 +56,7 @@ int run_create(CommandArgs args) {
   write_file_atomically(path, file, WriteMode::kCreateNew);
 
   if (new_key) show_recovery_key(recovery_key, !parsed.flag("no-qr"));
-  print("Vault erstellt: " + path + " (ID " + take(methods::vault_id(file)) + ")\n");
+  print("Vault erstellt: " + path + " (ID " + take(methods::vault_id(file)).text() + ")\n");
   return kExitSuccess;
 }
 

@@ -5,7 +5,6 @@
 
 #include "cli/arguments.h"
 #include "cli/commands/commands.h"
-#include "cli/documents.h"
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/vault_session.h"
@@ -38,20 +37,21 @@ int run_info(CommandArgs args) {
   const Arguments parsed = parse_arguments({{}, {"DATEI"}}, args);
   if (parsed.help()) return show_help("info");
   const std::vector<std::uint8_t> file = load_vault_file(parsed.positional(0));
-  const std::string vault_id = take(methods::vault_id(file));
-  const SecurityInfo info = read_security_info(take(methods::security_info(file)));
+  const std::string vault_id = take(methods::vault_id(file)).text();
+  const SecurityInfo info = take(methods::security_info(file));
 
   std::string out;
   out += "Vault-ID:            " + vault_id + "\n";
   out += "Dateigrösse:         " + std::to_string(file.size()) + " Bytes\n";
   out += "Padding-Stufe:       " + bucket_text(file.size()) + "\n";
   out += "Formatversion:       " + std::to_string(info.format_version) + "\n";
-  out += "Verschlüsselung:     " + info.cipher + "\n";
-  out += "Schlüsselableitung:  " + info.kdf + ", " + std::to_string(info.memory_kib) + " KiB, " +
-         std::to_string(info.iterations) + " Durchläufe, " + std::to_string(info.parallelism) +
-         " Lanes\n";
-  out += "Faktoren:            " + info.factor_model + "\n";
-  out += "Padding:             " + info.padding + "\n";
+  out += "Verschlüsselung:     " + std::string(info.cipher) + "\n";
+  out += "Schlüsselableitung:  " + std::string(info.kdf) + ", " +
+         std::to_string(info.kdf_params.memory_kib) + " KiB, " +
+         std::to_string(info.kdf_params.iterations) + " Durchläufe, " +
+         std::to_string(info.kdf_params.parallelism) + " Lanes\n";
+  out += "Faktoren:            " + std::string(info.factor_model) + "\n";
+  out += "Padding:             " + std::string(info.padding) + "\n";
   print(out);
   return kExitSuccess;
 }

@@ -2,7 +2,6 @@
 #include "cli/commands/commands.h"
 #include "cli/console.h"
 #include "cli/display.h"
-#include "cli/documents.h"
 #include "cli/failure.h"
 #include "cli/output.h"
 #include "cli/secrets.h"
@@ -15,7 +14,7 @@ int run_validate(CommandArgs args) {
   if (parsed.help()) return show_help("validate");
   Console console;
   const SecretBytes phrase = read_phrase(console);
-  const Validation result = read_validation(take(methods::validate_mnemonic(phrase)));
+  const MnemonicValidation result = take(methods::validate_mnemonic(phrase));
   if (!result.valid) {
     print("Ungültig: " + result.message + "\n");
     return kExitFailure;

@@ -11,7 +11,7 @@
 #include "mnemonic/mnemonic.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "text/hex.h"
+#include "bytes/hex.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 #include "vault/file_format.h"
@@ -42,7 +42,7 @@ class UndoUnlessCommitted {
 
 // Seals the changed vault; the change is undone unless the seal succeeds.
 Result<ChangedVault> seal_or_undo(OpenVault& open_vault, EntryChange change) {
-  UndoUnlessCommitted guard([&] { change.undo(open_vault.vault); });
+  UndoUnlessCommitted guard([&] { change.undo(open_vault.records); });
   Result<std::vector<std::uint8_t>> file = seal_vault(open_vault);
   if (!file.ok()) return file.take_error();
   guard.commit();
@@ -64,7 +64,7 @@ Result<ChangedVault> add_entry(OpenVault& open_vault, std::string_view name,
   }
   TB_ASSIGN_OR_RETURN(const ParsedMnemonic parsed, parse_mnemonic(phrase));
 
-  VaultData& vault = open_vault.vault;
+  VaultData& vault = open_vault.records;
   // A payload with more entries does not open, so no add may produce one.
   if (vault.entries.size() >= kMaxEntries) return CoreError::InvalidInput(detail_text::kEntryLimit);
 
@@ -96,7 +96,7 @@ Result<ChangedVault> add_entry(OpenVault& open_vault, std::string_view name,
 }
 
 Result<ChangedVault> delete_entry(OpenVault& open_vault, std::string_view entry_id) {
-  std::vector<Entry>& entries = open_vault.vault.entries;
+  std::vector<Entry>& entries = open_vault.records.entries;
   // Positions first, so that the pass below allocates nothing and cannot stop half-way.
   std::vector<std::size_t> positions;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -119,9 +119,9 @@ Result<ChangedVault> delete_entry(OpenVault& open_vault, std::string_view entry_
   }
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
 
-  EntryChange change = EntryChange::removed(open_vault.vault.updated_at, original_size,
+  EntryChange change = EntryChange::removed(open_vault.records.updated_at, original_size,
                                             std::move(positions), std::move(removed));
-  open_vault.vault.updated_at = now_seconds();
+  open_vault.records.updated_at = now_seconds();
   return seal_or_undo(open_vault, std::move(change));
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "crypto/aead.h"
-#include "entries/base64.h"
+#include "bytes/base64.h"
 #include "platform/random.h"
 #include "platform/wipe.h"
-#include "text/byte_writer.h"
+#include "bytes/byte_writer.h"
 #include "text/utf8.h"
 
 namespace tindlebox {

@@ -13,7 +13,7 @@ namespace tindlebox {
 Result<SecretBytes> reveal_word(const OpenVault& open_vault, std::string_view entry_id,
                                 std::uint32_t position) {
   const Entry* entry = nullptr;
-  for (const Entry& candidate : open_vault.vault.entries) {
+  for (const Entry& candidate : open_vault.records.entries) {
     if (candidate.id == entry_id) {
       entry = &candidate;
       break;

@@ -21,9 +21,18 @@ struct ParsedMnemonic {
 // the first failing check.
 Result<ParsedMnemonic> parse_mnemonic(std::span<const std::uint8_t> bytes);
 
-// The validation document of nativeValidateMnemonic: {"valid":…,"word_count":…,"language":…,
-// "message":…}. An invalid phrase is reported inside the document; only a writer failure is an
-// error (Internal).
-Result<std::string> validate_mnemonic_json(std::span<const std::uint8_t> bytes);
+// The verdict of nativeValidateMnemonic. An invalid phrase is a verdict, not an error: `valid`
+// false, no language, the word count of the raw input (0 when it is not UTF-8) and the message
+// of the InvalidMnemonic the parse ended with.
+struct MnemonicValidation {
+  bool valid = false;
+  std::uint64_t word_count = 0;
+  std::string language;  // empty when not valid
+  std::string message;   // "BIP39-Wortliste und Prüfsumme sind gültig" when valid
+  bool operator==(const MnemonicValidation&) const = default;
+};
+
+// The verdict on `bytes`; only running out of memory is an error (Internal).
+Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> bytes);
 
 }  // namespace tindlebox

@@ -69,12 +69,12 @@ bool is_unlocked() noexcept {
 
 void lock() noexcept { clear_open_vault(); }
 
-Result<std::string> open_with_dek(std::span<const std::uint8_t> dek,
-                                  std::span<const std::uint8_t> file) {
+Result<VaultSummary> open_with_dek(std::span<const std::uint8_t> dek,
+                                   std::span<const std::uint8_t> file) {
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::open_with_dek(dek, file));
-  TB_ASSIGN_OR_RETURN(std::string summary_text, write_summary(open_vault));
+  TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
   install_open_vault(std::move(open_vault));
-  return summary_text;
+  return summary_of_it;
 }
 
 Result<SecretText> qr_matrix(std::string_view text) { return tindlebox::qr_matrix(text); }
@@ -86,33 +86,33 @@ Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position
   return tindlebox::reveal_word(*open_vault, entry_id, static_cast<std::uint32_t>(position));
 }
 
-Result<std::string> security_info(std::span<const std::uint8_t> file) {
+Result<SecurityInfo> security_info(std::span<const std::uint8_t> file) {
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
-  return write_security_info(sealed.header);
+  return security_info_of(sealed.header);
 }
 
-Result<std::string> summary() {
+Result<VaultSummary> summary() {
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
-  return write_summary(*open_vault);
+  return summarize(*open_vault);
 }
 
-Result<std::string> unlock_vault(std::span<const std::uint8_t> password,
-                                 std::string_view recovery_key,
-                                 std::span<const std::uint8_t> file) {
+Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
+                                  std::string_view recovery_key,
+                                  std::span<const std::uint8_t> file) {
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::unlock_vault(password, recovery_key, file));
-  TB_ASSIGN_OR_RETURN(std::string summary_text, write_summary(open_vault));
+  TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
   install_open_vault(std::move(open_vault));
-  return summary_text;
+  return summary_of_it;
 }
 
-Result<std::string> validate_mnemonic(std::span<const std::uint8_t> phrase) {
-  return validate_mnemonic_json(phrase);
+Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> phrase) {
+  return tindlebox::validate_mnemonic(phrase);
 }
 
-Result<std::string> vault_id(std::span<const std::uint8_t> file) {
+Result<VaultId> vault_id(std::span<const std::uint8_t> file) {
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
-  return vault_id_text(sealed.header);
+  return vault_id_of(sealed.header);
 }
 
 }  // namespace tindlebox::methods

@@ -1,7 +1,8 @@
 // One operation per native method of NativeCore, free of JNI: each takes the arguments as native
 // values, composes the vault slot with the operations of the other concerns, and returns the
-// native result or the CoreError the Java side will see. Argument reading, result making and
-// throwing are the JNI frame's; these functions never see the runtime.
+// native result or the CoreError the Java side will see. Results are typed records; their text
+// for Java is written by native/documents.h. Argument reading, result making and throwing are
+// the JNI frame's; these functions never see the runtime.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 #include "base/result.h"
 #include "entries/entry_operations.h"
+#include "mnemonic/mnemonic.h"
+#include "native/summary.h"
 #include "platform/secret.h"
 
 namespace tindlebox::methods {
@@ -69,7 +72,7 @@ void lock() noexcept;
 
 // Opens `file` with the device key, installs it and returns its summary. The key length is
 // checked before the file is looked at.
-Result<std::string> open_with_dek(std::span<const std::uint8_t> dek,
+Result<VaultSummary> open_with_dek(std::span<const std::uint8_t> dek,
                                   std::span<const std::uint8_t> file);
 
 // The QR module matrix text of `text`, or InvalidInput.
@@ -78,22 +81,22 @@ Result<SecretText> qr_matrix(std::string_view text);
 // One word of an entry's phrase. A negative position is rejected before the slot is consulted.
 Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position);
 
-// The security information document of `file`'s header, or InvalidFormat, UnsupportedVersion.
-Result<std::string> security_info(std::span<const std::uint8_t> file);
+// The security information of `file`'s header, or InvalidFormat, UnsupportedVersion.
+Result<SecurityInfo> security_info(std::span<const std::uint8_t> file);
 
-// The summary document of the unlocked vault, or Locked.
-Result<std::string> summary();
+// The summary of the unlocked vault, or Locked.
+Result<VaultSummary> summary();
 
 // Unlocks `file` with master password and recovery key, installs it and returns its summary;
 // the slot is untouched on failure.
-Result<std::string> unlock_vault(std::span<const std::uint8_t> password,
+Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
                                  std::string_view recovery_key,
                                  std::span<const std::uint8_t> file);
 
-// The validation document of a phrase; an invalid phrase is reported inside it.
-Result<std::string> validate_mnemonic(std::span<const std::uint8_t> phrase);
+// The verdict on a phrase; an invalid phrase is reported inside it.
+Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> phrase);
 
-// The 32 hexadecimal digits of `file`'s vault identifier, or InvalidFormat, UnsupportedVersion.
-Result<std::string> vault_id(std::span<const std::uint8_t> file);
+// `file`'s vault identifier, or InvalidFormat, UnsupportedVersion.
+Result<VaultId> vault_id(std::span<const std::uint8_t> file);
 
 }  // namespace tindlebox::methods

@@ -62,14 +62,14 @@ void take_back_change(std::uint64_t changes, EntryChange&& change) noexcept {
     }
     return;
   }
-  change.undo(slot.open_vault->vault);
+  change.undo(slot.open_vault->records);
   --slot.changes;
   // Changes that waited for this one go now, newest first.
   for (;;) {
     const auto next = std::find_if(slot.waiting.begin(), slot.waiting.end(),
                                    [&](const WaitingChange& w) { return w.changes == slot.changes; });
     if (next == slot.waiting.end()) break;
-    next->change.undo(slot.open_vault->vault);
+    next->change.undo(slot.open_vault->records);
     --slot.changes;
     slot.waiting.erase(next);
   }

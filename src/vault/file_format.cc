@@ -14,8 +14,8 @@
 #include "platform/random.h"
 #include "platform/secret.h"
 #include "platform/wipe.h"
-#include "text/byte_reader.h"
-#include "text/byte_writer.h"
+#include "bytes/byte_reader.h"
+#include "bytes/byte_writer.h"
 #include "vault/records_json.h"
 
 namespace tindlebox {
@@ -151,7 +151,7 @@ Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::ui
 }
 
 Result<std::vector<std::uint8_t>> seal_vault(const OpenVault& open_vault) {
-  const std::size_t json_length = vault_json_size(open_vault.vault);
+  const std::size_t json_length = vault_json_size(open_vault.records);
   if (json_length > kMaxJsonBytes) {
     return CoreError::InvalidInput(detail_text::kVaultTooLarge);
   }
@@ -184,7 +184,7 @@ Result<std::vector<std::uint8_t>> seal_vault(const OpenVault& open_vault) {
   if (!payload.write_u64(json_length)) std::abort();
   if (!payload.take(json_length, &json)) std::abort();
   if (!payload.take(payload.remaining(), &padding)) std::abort();
-  write_vault_json_into(open_vault.vault, json);
+  write_vault_json_into(open_vault.records, json);
   if (!padding.empty()) TB_TRY(fill_random(padding));
   TB_TRY(fill_random(nonce));
 

@@ -8,7 +8,7 @@
 #include "base/messages.h"
 #include "crypto/aead.h"
 #include "crypto/kdf.h"
-#include "text/byte_writer.h"
+#include "bytes/byte_writer.h"
 #include "vault/file_format.h"
 
 namespace tindlebox {

@@ -32,7 +32,7 @@ Result<CreatedVault> create_vault(std::span<const std::uint8_t> password,
   }
 
   const std::uint64_t now = now_seconds();
-  created.open_vault.vault = VaultData{1, now, now, {}};
+  created.open_vault.records = VaultData{1, now, now, {}};
   created.open_vault.header = header;
   TB_ASSIGN_OR_RETURN(created.file, seal_vault(created.open_vault));
   return created;
@@ -48,7 +48,7 @@ Result<OpenVault> unlock_vault(std::span<const std::uint8_t> password,
     TB_ASSIGN_OR_RETURN(const Key32 kek, derive_kek(password, recovery_key, sealed.header));
     TB_ASSIGN_OR_RETURN(open_vault.dek, unwrap_dek(kek, sealed.header));
   }
-  TB_ASSIGN_OR_RETURN(open_vault.vault, open_payload(sealed, open_vault.dek.span()));
+  TB_ASSIGN_OR_RETURN(open_vault.records, open_payload(sealed, open_vault.dek.span()));
   open_vault.header = sealed.header;
   return open_vault;
 }
@@ -59,7 +59,7 @@ Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
   OpenVault open_vault;
   open_vault.dek = Key32(dek.first<32>());
-  TB_ASSIGN_OR_RETURN(open_vault.vault, open_payload(sealed, open_vault.dek.span()));
+  TB_ASSIGN_OR_RETURN(open_vault.records, open_payload(sealed, open_vault.dek.span()));
   // wrapped_dek is carried unchanged, so later files still open with password and recovery key.
   open_vault.header = sealed.header;
   return open_vault;

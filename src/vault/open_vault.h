@@ -8,7 +8,7 @@
 namespace tindlebox {
 
 struct OpenVault {
-  VaultData vault;
+  VaultData records;
   Key32 dek;
   VaultHeader header;
 };

@@ -65,7 +65,7 @@ CheapVault make_cheap_vault(const TempDir& dir,
                   std::span(reinterpret_cast<const std::uint8_t*>(phrase.data()), phrase.size()));
     if (!added.ok()) throw std::runtime_error("add_entry " + error_message(added.error()));
     file = std::move(added).value().file;
-    out.ids.push_back(open_vault.vault.entries.back().id);
+    out.ids.push_back(open_vault.records.entries.back().id);
   }
   out.vault = dir.file("vault.tbx");
   out.password = dir.file("password.txt");

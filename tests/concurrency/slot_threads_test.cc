@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "native/summary.h"
@@ -23,7 +24,7 @@ constexpr int kVaults = 4;
 // any mix of two vaults, or of a vault and an empty record, shows in the summary or in the key.
 OpenVault vault_number(int k) {
   OpenVault open_vault;
-  open_vault.vault = VaultData{1, static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(k), {}};
+  open_vault.records = VaultData{1, static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(k), {}};
   for (int i = 0; i < k; ++i) {
     Entry entry;
     entry.id = std::string(32, static_cast<char>('a' + k));
@@ -32,7 +33,7 @@ OpenVault vault_number(int k) {
     entry.chain_id = "chain";
     entry.word_count = 12;
     entry.language = "English";
-    open_vault.vault.entries.push_back(entry);
+    open_vault.records.entries.push_back(entry);
   }
   for (std::size_t i = 0; i < 32; ++i) open_vault.dek[i] = static_cast<std::uint8_t>(k + 1);
   return open_vault;
@@ -40,7 +41,9 @@ OpenVault vault_number(int k) {
 
 TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
   std::set<std::string> whole_summaries;
-  for (int k = 1; k <= kVaults; ++k) whole_summaries.insert(write_summary(vault_number(k)).value());
+  for (int k = 1; k <= kVaults; ++k) {
+    whole_summaries.insert(result_text(summarize(vault_number(k))).value());
+  }
 
   methods::lock();
   std::atomic<bool> done{false};
@@ -51,7 +54,7 @@ TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
     readers.emplace_back([&, r] {
       while (!done.load()) {
         if (r % 2 == 0) {
-          Result<std::string> text = methods::summary();
+          Result<std::string> text = result_text(methods::summary());
           if (text.ok()) {
             if (whole_summaries.count(text.value()) == 0) ++torn;
           } else {
@@ -90,11 +93,11 @@ TEST(SlotThreads, ConcurrentInstallsLeaveExactlyOneOfThem) {
     });
   }
   for (std::thread& t : writers) t.join();
-  Result<std::string> text = methods::summary();
+  Result<std::string> text = result_text(methods::summary());
   ASSERT_TRUE(text.ok());
   bool matches_one = false;
   for (int k = 1; k <= kVaults; ++k) {
-    matches_one = matches_one || text.value() == write_summary(vault_number(k)).value();
+    matches_one = matches_one || text.value() == result_text(summarize(vault_number(k))).value();
   }
   EXPECT_TRUE(matches_one) << text.value();
   methods::lock();

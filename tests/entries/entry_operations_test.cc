@@ -51,14 +51,14 @@ class EntryOperationsTest : public ::testing::Test {
 };
 
 TEST_F(EntryOperationsTest, AddReturnsAFileThatHoldsTheNewEntryLast) {
-  vault_.vault.entries.push_back(make_test_entry(1));
-  const VaultData before = vault_.vault;
+  vault_.records.entries.push_back(make_test_entry(1));
+  const VaultData before = vault_.records;
   auto file = add("Haupt-Wallet", "bitcoin", kEnglish12);
   ASSERT_TRUE(file.ok());
   EXPECT_EQ(file.value().file.size(), 65744u);
 
   const VaultData read = open_file(file.value().file, vault_);
-  EXPECT_EQ(read, vault_.vault);  // the open vault is what the file holds
+  EXPECT_EQ(read, vault_.records);  // the open vault is what the file holds
   ASSERT_EQ(read.entries.size(), 2u);
   EXPECT_EQ(read.entries[0], before.entries[0]);
   EXPECT_EQ(read.created_at, before.created_at);
@@ -90,9 +90,9 @@ TEST_F(EntryOperationsTest, OneClockReadingStampsEntryAndVault) {
   TickingClock ticking;
   testing::ScopedClock scoped(ticking);
   ASSERT_TRUE(add("Wallet", "bitcoin", kEnglish12).ok());
-  const Entry& e = vault_.vault.entries.back();
+  const Entry& e = vault_.records.entries.back();
   EXPECT_EQ(e.created_at, e.last_verified_at);
-  EXPECT_EQ(vault_.vault.updated_at, e.created_at);
+  EXPECT_EQ(vault_.records.updated_at, e.created_at);
 }
 
 TEST_F(EntryOperationsTest, StoresTheCanonicalPhraseAndItsLanguage) {
@@ -101,7 +101,7 @@ TEST_F(EntryOperationsTest, StoresTheCanonicalPhraseAndItsLanguage) {
                   "abandon abandon abandon abandon abandon abandon abandon abandon abandon "
                   "abandon abandon abandon abandon abandon abandon art \r\n");
   ASSERT_TRUE(file.ok());
-  const Entry& e = vault_.vault.entries.back();
+  const Entry& e = vault_.records.entries.back();
   EXPECT_EQ(e.word_count, 24);
   EXPECT_EQ(e.language, "English");
   auto phrase = open_entry_phrase(vault_.dek.span(), vault_.header.vault_id, e);
@@ -114,7 +114,7 @@ TEST_F(EntryOperationsTest, IdIsTheHexOfTheFirstSixteenRandomBytes) {
   testing::CountingRandom counting;
   testing::ScopedRandom scoped(counting);
   ASSERT_TRUE(add("Wallet", "bitcoin", kEnglish12).ok());
-  EXPECT_EQ(vault_.vault.entries.back().id, "000102030405060708090a0b0c0d0e0f");
+  EXPECT_EQ(vault_.records.entries.back().id, "000102030405060708090a0b0c0d0e0f");
 }
 
 TEST_F(EntryOperationsTest, TwoAddsOfOnePhraseGiveTwoEntries) {
@@ -158,13 +158,13 @@ TEST_F(EntryOperationsTest, ChecksNameThenChainThenPhrase) {
   };
   testing::FailingRandom failing(1);
   testing::ScopedRandom scoped(failing);
-  const VaultData before = vault_.vault;
+  const VaultData before = vault_.records;
   for (const Case& c : cases) {
     auto file = add(c.name, c.chain, c.phrase);
     ASSERT_FALSE(file.ok()) << c.name << " / " << c.chain << " / " << c.phrase;
     EXPECT_EQ(file.error().kind(), c.kind) << c.name << " / " << c.chain;
     EXPECT_EQ(file.error().detail(), c.detail) << c.name << " / " << c.chain;
-    EXPECT_EQ(vault_.vault, before);
+    EXPECT_EQ(vault_.records, before);
   }
   EXPECT_EQ(failing.calls(), 1);  // only the last case got as far as drawing the id
 }
@@ -201,7 +201,7 @@ TEST_F(EntryOperationsTest, LimitsApplyAfterTrimming) {
       EXPECT_EQ(file.error().kind(), ErrorKind::InvalidInput);
       continue;
     }
-    const Entry& e = vault_.vault.entries.back();
+    const Entry& e = vault_.records.entries.back();
     EXPECT_EQ(e.name, c.stored_name);
     EXPECT_EQ(e.chain_id, c.stored_chain);
     // The phrase is bound to the stored (trimmed) chain profile.
@@ -211,7 +211,7 @@ TEST_F(EntryOperationsTest, LimitsApplyAfterTrimming) {
 
 TEST_F(EntryOperationsTest, DeleteRemovesEveryEntryWithTheIdAndKeepsTheRest) {
   const std::string dup = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
-  auto& entries = vault_.vault.entries;
+  auto& entries = vault_.records.entries;
   entries = {entry_with_id(0, dup), make_test_entry(1), entry_with_id(2, dup),
              make_test_entry(3),    make_test_entry(4), entry_with_id(5, dup)};
   const std::vector<Entry> expected = {entries[1], entries[3], entries[4]};
@@ -219,8 +219,8 @@ TEST_F(EntryOperationsTest, DeleteRemovesEveryEntryWithTheIdAndKeepsTheRest) {
   auto file = delete_entry(vault_, dup);
   ASSERT_TRUE(file.ok());
   EXPECT_EQ(entries, expected);
-  EXPECT_EQ(vault_.vault.updated_at, std::uint64_t{kNow});
-  EXPECT_EQ(open_file(file.value().file, vault_), vault_.vault);
+  EXPECT_EQ(vault_.records.updated_at, std::uint64_t{kNow});
+  EXPECT_EQ(open_file(file.value().file, vault_), vault_.records);
 
   auto again = delete_entry(vault_, dup);
   ASSERT_FALSE(again.ok());
@@ -230,7 +230,7 @@ TEST_F(EntryOperationsTest, DeleteRemovesEveryEntryWithTheIdAndKeepsTheRest) {
 TEST_F(EntryOperationsTest, DeleteMatchesTheIdByteForByte) {
   ASSERT_TRUE(add("Wallet", "bitcoin", kEnglish12).ok());
   clock_.set(kNow + 60);
-  const VaultData before = vault_.vault;
+  const VaultData before = vault_.records;
   const std::string id = before.entries[0].id;
   std::string upper = id;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -240,13 +240,13 @@ TEST_F(EntryOperationsTest, DeleteMatchesTheIdByteForByte) {
     auto file = delete_entry(vault_, wrong);
     ASSERT_FALSE(file.ok()) << wrong;
     EXPECT_EQ(file.error().kind(), ErrorKind::EntryNotFound);
-    EXPECT_EQ(vault_.vault, before);
+    EXPECT_EQ(vault_.records, before);
   }
 }
 
 TEST_F(EntryOperationsTest, DeletingTheLastEntryLeavesAnEmptyVault) {
   ASSERT_TRUE(add("Wallet", "bitcoin", kEnglish12).ok());
-  const std::string id = vault_.vault.entries[0].id;
+  const std::string id = vault_.records.entries[0].id;
   clock_.set(kNow + 5);
   auto file = delete_entry(vault_, id);
   ASSERT_TRUE(file.ok());
@@ -258,8 +258,8 @@ TEST_F(EntryOperationsTest, DeletingTheLastEntryLeavesAnEmptyVault) {
 // A failed seal takes the change back: the open vault stays equal to the last file handed out,
 // and the next file holds only what succeeded.
 TEST_F(EntryOperationsTest, FailedAddLeavesTheOpenVaultAsItWas) {
-  vault_.vault.entries.push_back(make_test_entry(7));
-  const VaultData before = vault_.vault;
+  vault_.records.entries.push_back(make_test_entry(7));
+  const VaultData before = vault_.records;
   clock_.set(kNow + 100);
   // Draws of an add: the id, the phrase nonce, then the seal's padding and payload nonce.
   int fail_at = 1;
@@ -269,21 +269,21 @@ TEST_F(EntryOperationsTest, FailedAddLeavesTheOpenVaultAsItWas) {
     auto file = add("Wallet", "bitcoin", kEnglish12);
     if (file.ok()) break;
     EXPECT_EQ(file.error().kind(), ErrorKind::RandomUnavailable);
-    EXPECT_EQ(vault_.vault, before) << "failing at draw " << fail_at;
+    EXPECT_EQ(vault_.records, before) << "failing at draw " << fail_at;
     ASSERT_LT(fail_at, 10);
   }
   EXPECT_GE(fail_at, 4);  // at least two failures came from inside the seal
-  ASSERT_EQ(vault_.vault.entries.size(), 2u);
-  EXPECT_EQ(vault_.vault.entries[0], before.entries[0]);
+  ASSERT_EQ(vault_.records.entries.size(), 2u);
+  EXPECT_EQ(vault_.records.entries[0], before.entries[0]);
 }
 
 TEST_F(EntryOperationsTest, FailedDeleteRestoresEveryEntryInPlace) {
   const std::string dup = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
-  auto& entries = vault_.vault.entries;
+  auto& entries = vault_.records.entries;
   entries = {entry_with_id(0, dup), make_test_entry(1), entry_with_id(2, dup),
              make_test_entry(3),    make_test_entry(4), entry_with_id(5, dup),
              entry_with_id(6, dup)};
-  const VaultData before = vault_.vault;
+  const VaultData before = vault_.records;
   {
     testing::FailingRandom failing(1);
     testing::ScopedRandom scoped(failing);
@@ -292,16 +292,16 @@ TEST_F(EntryOperationsTest, FailedDeleteRestoresEveryEntryInPlace) {
     EXPECT_EQ(file.error().kind(), ErrorKind::RandomUnavailable);
     EXPECT_GE(failing.calls(), 1);
   }
-  EXPECT_EQ(vault_.vault, before);
+  EXPECT_EQ(vault_.records, before);
   // Only one entry and it is removed: the restore puts it back at the only place.
   entries = {entry_with_id(9, dup)};
-  const VaultData single = vault_.vault;
+  const VaultData single = vault_.records;
   {
     testing::FailingRandom failing(2);
     testing::ScopedRandom scoped(failing);
     ASSERT_FALSE(delete_entry(vault_, dup).ok());
   }
-  EXPECT_EQ(vault_.vault, single);
+  EXPECT_EQ(vault_.records, single);
 }
 
 // A vault whose JSON is just under the largest bucket: it still seals, one more entry does not.
@@ -309,27 +309,27 @@ TEST_F(EntryOperationsTest, AddThatNoLongerFitsTheFormatIsTakenBack) {
   constexpr std::size_t kMaxJson = 67108856;
   Entry big = make_test_entry(1);
   big.phrase_ciphertext.clear();
-  vault_.vault.entries.push_back(big);
+  vault_.records.entries.push_back(big);
   SecretBytes json;
-  ASSERT_TRUE(write_vault_json(vault_.vault, json).ok());
-  vault_.vault.entries[0].phrase_ciphertext = std::string(kMaxJson - 200 - json.size(), 'B');
+  ASSERT_TRUE(write_vault_json(vault_.records, json).ok());
+  vault_.records.entries[0].phrase_ciphertext = std::string(kMaxJson - 200 - json.size(), 'B');
   json.clear();
-  ASSERT_TRUE(write_vault_json(vault_.vault, json).ok());
+  ASSERT_TRUE(write_vault_json(vault_.records, json).ok());
   ASSERT_EQ(json.size(), kMaxJson - 200);
   json = SecretBytes();
 
-  const VaultData before = vault_.vault;
+  const VaultData before = vault_.records;
   auto file = add("Wallet", "bitcoin", kEnglish12);
   ASSERT_FALSE(file.ok());
   EXPECT_EQ(file.error().kind(), ErrorKind::InvalidInput);
   EXPECT_EQ(file.error().detail(), "Vault ist für dieses Format zu gross");
-  EXPECT_EQ(vault_.vault, before);
+  EXPECT_EQ(vault_.records, before);
 }
 
 // A payload with more than 100000 entries does not open, so an add stops at 100000 — after the
 // phrase is parsed and before any random byte is drawn.
 TEST_F(EntryOperationsTest, AddStopsAtTheEntryLimit) {
-  auto& entries = vault_.vault.entries;
+  auto& entries = vault_.records.entries;
   entries.reserve(kMaxEntries);
   for (std::size_t i = 0; i < kMaxEntries - 1; ++i) entries.push_back(make_test_entry(i));
 
@@ -338,7 +338,7 @@ TEST_F(EntryOperationsTest, AddStopsAtTheEntryLimit) {
   const VaultData read = open_file(file.value().file, vault_);
   EXPECT_EQ(read.entries.size(), kMaxEntries);
 
-  const VaultData before = vault_.vault;
+  const VaultData before = vault_.records;
   {
     testing::FailingRandom failing(1);
     testing::ScopedRandom scoped(failing);
@@ -355,7 +355,7 @@ TEST_F(EntryOperationsTest, AddStopsAtTheEntryLimit) {
     ASSERT_FALSE(bad_name.ok());
     EXPECT_EQ(bad_name.error().detail(), kNameRule);
   }
-  EXPECT_EQ(vault_.vault, before);
+  EXPECT_EQ(vault_.records, before);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "entries/base64.h"
+#include "bytes/base64.h"
 #include "entry_fixtures.h"
 #include "support/seams.h"
 

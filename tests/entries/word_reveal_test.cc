@@ -52,7 +52,7 @@ class WordRevealTest : public ::testing::Test {
   std::string add(std::string_view phrase) {
     auto file = add_entry(vault_, "Wallet", "bitcoin", as_bytes(phrase));
     EXPECT_TRUE(file.ok());
-    return vault_.vault.entries.back().id;
+    return vault_.records.entries.back().id;
   }
 
   // An entry sealed directly, for stored contents no add would produce.
@@ -88,7 +88,7 @@ TEST_F(WordRevealTest, RevealsEveryWordInOrder) {
     const std::string phrase = vector_mnemonic(language, entropy);
     const std::vector<std::string> words = split(phrase, " ");
     const std::string id = add(phrase);
-    const VaultData before = vault_.vault;
+    const VaultData before = vault_.records;
     for (std::uint32_t i = 0; i < words.size(); ++i) {
       auto word = reveal_word(vault_, id, i);
       ASSERT_TRUE(word.ok()) << language << " @" << i;
@@ -96,7 +96,7 @@ TEST_F(WordRevealTest, RevealsEveryWordInOrder) {
     }
     expect_error(id, static_cast<std::uint32_t>(words.size()), ErrorKind::InvalidInput,
                  detail_text::kWordPosition);
-    EXPECT_EQ(vault_.vault, before);  // no time stamp moves
+    EXPECT_EQ(vault_.records, before);  // no time stamp moves
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(WordRevealTest, JapaneseWordsComeBackWithoutSeparatorInNfkd) {
   const std::vector<std::string> nfkd_words = split(vector_mnemonic("japanese", entropy), "\u3000");
   ASSERT_EQ(nfkd_words.size(), 24u);
   const std::string id = add(typed);
-  EXPECT_EQ(vault_.vault.entries.back().language, "Japanese");
+  EXPECT_EQ(vault_.records.entries.back().language, "Japanese");
   int differs_from_typed = 0;
   const std::vector<std::string> typed_words = split(typed, "\u3000");
   for (std::uint32_t i = 0; i < 24; ++i) {
@@ -130,20 +130,20 @@ TEST_F(WordRevealTest, PositionMustBeBelowTheStoredWordCount) {
 
 TEST_F(WordRevealTest, StoredWordCountDecidesNotTheOpenedPhrase) {
   // More words claimed than stored: the missing ones are a format error.
-  vault_.vault.entries.push_back(hand_sealed("long", kEnglish12, 24));
+  vault_.records.entries.push_back(hand_sealed("long", kEnglish12, 24));
   EXPECT_EQ(text_of(reveal_word(vault_, "long", 11).value()), "about");
   for (std::uint32_t position = 12; position < 24; ++position) {
     expect_error("long", position, ErrorKind::InvalidFormat);
   }
   expect_error("long", 24, ErrorKind::InvalidInput, detail_text::kWordPosition);
   // Fewer claimed than stored: the later words cannot be revealed.
-  vault_.vault.entries.push_back(hand_sealed("short", kEnglish12, 3));
+  vault_.records.entries.push_back(hand_sealed("short", kEnglish12, 3));
   EXPECT_EQ(text_of(reveal_word(vault_, "short", 2).value()), "abandon");
   expect_error("short", 3, ErrorKind::InvalidInput, detail_text::kWordPosition);
 }
 
 TEST_F(WordRevealTest, WordsAreSplitAtWhiteSpaceRuns) {
-  vault_.vault.entries.push_back(
+  vault_.records.entries.push_back(
       hand_sealed("odd", "\u3000 eins\t\tzwei\u00A0drei\u2029\nvier ", 5));
   const std::vector<std::string> expected = {"eins", "zwei", "drei", "vier"};
   for (std::uint32_t i = 0; i < expected.size(); ++i) {
@@ -153,8 +153,8 @@ TEST_F(WordRevealTest, WordsAreSplitAtWhiteSpaceRuns) {
 }
 
 TEST_F(WordRevealTest, TheFirstEntryWithTheIdIsRevealed) {
-  vault_.vault.entries.push_back(hand_sealed("same", "erstes zweites", 12));
-  vault_.vault.entries.push_back(hand_sealed("same", "drittes viertes", 12));
+  vault_.records.entries.push_back(hand_sealed("same", "erstes zweites", 12));
+  vault_.records.entries.push_back(hand_sealed("same", "drittes viertes", 12));
   EXPECT_EQ(text_of(reveal_word(vault_, "same", 1).value()), "zweites");
 }
 
@@ -173,7 +173,7 @@ TEST_F(WordRevealTest, ChecksIdThenPositionThenTheSeal) {
   broken.phrase_nonce += "=";
   Entry moved = hand_sealed("moved", kEnglish12, 12);
   moved.chain_id = "ethereum";
-  vault_.vault.entries = {broken, moved};
+  vault_.records.entries = {broken, moved};
   expect_error("missing", 99, ErrorKind::EntryNotFound);
   expect_error("broken", 12, ErrorKind::InvalidInput, detail_text::kWordPosition);
   expect_error("broken", 0, ErrorKind::InvalidFormat);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "native/documents.h"
 #include "native/methods.h"
 #include "platform/secret.h"
 #include "support/test_data.h"
@@ -98,7 +99,7 @@ using Cap = void (*)(std::uint64_t headroom_mib);
   const Bytes& file = created.value().file;
   const Key32& dek = created.value().open_vault.dek;
   if (!methods::open_with_dek(dek.span(), file).ok()) child_fails(2, "cheap vault not installed");
-  const Result<std::string> before = methods::summary();
+  const Result<std::string> before = result_text(methods::summary());
   if (!before.ok()) child_fails(2, "no summary");
 
   std::optional<CoreError> error;
@@ -112,7 +113,7 @@ using Cap = void (*)(std::uint64_t headroom_mib);
     }
     if (!methods::security_info(demanding).ok()) child_fails(2, "patched header not accepted");
     cap(512);
-    Result<std::string> unlocked = methods::unlock_vault(password, key.value().view(), demanding);
+    Result<std::string> unlocked = result_text(methods::unlock_vault(password, key.value().view(), demanding));
     if (!unlocked.ok()) error = unlocked.take_error();
   } else {
     cap(64);
@@ -125,7 +126,7 @@ using Cap = void (*)(std::uint64_t headroom_mib);
     child_fails(4, "failed with: " + error_message(*error));
   }
   if (!methods::is_unlocked()) child_fails(5, "the previous vault was dropped");
-  const Result<std::string> after = methods::summary();
+  const Result<std::string> after = result_text(methods::summary());
   if (!after.ok() || after.value() != before.value()) child_fails(6, "the previous vault changed");
   const Result<SecretBytes> exported = methods::export_dek();
   if (!exported.ok() || !std::equal(exported.value().begin(), exported.value().end(), dek.data())) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "native/summary.h"
@@ -56,7 +57,7 @@ class RandomFailureTest : public ::testing::Test {
     if (!file.ok()) return {};
     last_file_ = file.value().file();
     SlotGuard guard = lock_slot();
-    return guard.open_vault()->vault.entries.back().id;
+    return guard.open_vault()->records.entries.back().id;
   }
 
   // The slot holds the vault of last_file_ under dek_, and last_file_ opens as exactly that.
@@ -68,12 +69,12 @@ class RandomFailureTest : public ::testing::Test {
         std::equal(installed_key.value().begin(), installed_key.value().end(), dek_.data()));
     const Result<OpenVault> reopened = open_with_dek(installed_key.value(), last_file_);
     ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
-    const Result<std::string> current = methods::summary();
-    const Result<std::string> of_file = write_summary(reopened.value());
+    const Result<std::string> current = result_text(methods::summary());
+    const Result<std::string> of_file = result_text(summarize(reopened.value()));
     ASSERT_TRUE(current.ok() && of_file.ok());
     EXPECT_EQ(current.value(), of_file.value());
     SlotGuard guard = lock_slot();
-    EXPECT_TRUE(guard.open_vault()->vault == reopened.value().vault);
+    EXPECT_TRUE(guard.open_vault()->records == reopened.value().records);
     EXPECT_TRUE(guard.open_vault()->header == reopened.value().header);
   }
 
@@ -123,7 +124,7 @@ TEST_F(RandomFailureTest, AddingFailsAtEachDrawAndLeavesTheLastFile) {
   // Entry id, phrase nonce, padding, payload nonce.
   EXPECT_EQ(draws, 4);
   SlotGuard guard = lock_slot();
-  EXPECT_EQ(guard.open_vault()->vault.entries.size(), 2u);
+  EXPECT_EQ(guard.open_vault()->records.entries.size(), 2u);
 }
 
 TEST_F(RandomFailureTest, DeletingFailsAtEachDrawAndLeavesTheLastFile) {
@@ -134,8 +135,8 @@ TEST_F(RandomFailureTest, DeletingFailsAtEachDrawAndLeavesTheLastFile) {
   EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(second); }), 2);
   EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(third); }), 2);
   SlotGuard guard = lock_slot();
-  ASSERT_EQ(guard.open_vault()->vault.entries.size(), 1u);
-  EXPECT_EQ(guard.open_vault()->vault.entries[0].name, "Erster");
+  ASSERT_EQ(guard.open_vault()->records.entries.size(), 1u);
+  EXPECT_EQ(guard.open_vault()->records.entries[0].name, "Erster");
 }
 
 // methods::create_vault pays the creation cost wherever its Argon2id is reached: after the
@@ -184,7 +185,7 @@ TEST_F(RandomFailureTest, UnlockingAndReopeningDrawNothing) {
   std::string id;
   {
     SlotGuard guard = lock_slot();
-    id = guard.open_vault()->vault.entries[0].id;
+    id = guard.open_vault()->records.entries[0].id;
   }
   EXPECT_TRUE(methods::reveal_word(id, 0).ok());
   EXPECT_TRUE(methods::summary().ok());

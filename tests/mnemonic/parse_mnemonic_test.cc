@@ -15,7 +15,7 @@
 #include "mnemonic/mnemonic.h"
 #include "support/mnemonic_fixtures.h"
 #include "support/test_data.h"
-#include "text/hex.h"
+#include "bytes/hex.h"
 
 namespace tindlebox {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "support/mnemonic_fixtures.h"
-#include "text/hex.h"
+#include "bytes/hex.h"
 
 namespace tindlebox::bip39 {
 namespace {

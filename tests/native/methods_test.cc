@@ -2,6 +2,7 @@
 // installed on success, and that a failure leaves the slot as it was. Vaults are made with cheap
 // Argon2id parameters (the header carries them, unlocking honours them), except for the one
 // test of creation through the method itself.
+#include "native/documents.h"
 #include "native/methods.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ void expect_error(const Result<T>& result, const std::string& message) {
 }
 
 std::string current_summary() {
-  Result<std::string> text = methods::summary();
+  Result<std::string> text = result_text(methods::summary());
   if (text.ok()) return text.value();
   std::string failure = error_message(text.error());
   failure.insert(0, "error: ");
@@ -107,10 +108,10 @@ TEST_F(MethodsTest, CoreVersion) { EXPECT_EQ(methods::core_version(), "0.2.0"); 
 TEST_F(MethodsTest, UnlockInstallsAndReturnsTheSummaryOfWhatItInstalled) {
   MadeVault made = make_vault();
   Result<std::string> unlocked =
-      methods::unlock_vault(kPassword, made.recovery_key, made.created.file);
+      result_text(methods::unlock_vault(kPassword, made.recovery_key, made.created.file));
   ASSERT_TRUE(unlocked.ok()) << error_message(unlocked.error());
   EXPECT_TRUE(methods::is_unlocked());
-  EXPECT_EQ(unlocked.value(), write_summary(made.created.open_vault).value());
+  EXPECT_EQ(unlocked.value(), result_text(summarize(made.created.open_vault)).value());
   EXPECT_EQ(current_summary(), unlocked.value());
 
   Result<SecretBytes> dek = methods::export_dek();
@@ -127,7 +128,7 @@ TEST_F(MethodsTest, ExportedKeyReopensTheVault) {
   ASSERT_EQ(dek.value().size(), 32u);
 
   methods::lock();
-  Result<std::string> reopened = methods::open_with_dek(dek.value(), made.created.file);
+  Result<std::string> reopened = result_text(methods::open_with_dek(dek.value(), made.created.file));
   ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
   EXPECT_EQ(reopened.value(), summary_before);
   EXPECT_TRUE(methods::is_unlocked());
@@ -160,11 +161,11 @@ TEST_F(MethodsTest, UnlockingAnotherVaultReplacesTheFirst) {
   MadeVault second = make_vault();
   ASSERT_TRUE(methods::unlock_vault(kPassword, first.recovery_key, first.created.file).ok());
   Result<std::string> unlocked =
-      methods::unlock_vault(kPassword, second.recovery_key, second.created.file);
+      result_text(methods::unlock_vault(kPassword, second.recovery_key, second.created.file));
   ASSERT_TRUE(unlocked.ok());
   EXPECT_EQ(bytes_of(methods::export_dek().value()),
             bytes_of(second.created.open_vault.dek.span()));
-  EXPECT_EQ(current_summary(), write_summary(second.created.open_vault).value());
+  EXPECT_EQ(current_summary(), result_text(summarize(second.created.open_vault)).value());
 }
 
 TEST_F(MethodsTest, FileInformationNeedsNoUnlockedVaultAndChangesNone) {
@@ -173,12 +174,12 @@ TEST_F(MethodsTest, FileInformationNeedsNoUnlockedVaultAndChangesNone) {
   install_open_vault(std::move(other.created.open_vault));
   const std::string summary_before = current_summary();
 
-  Result<std::string> id = methods::vault_id(made.created.file);
+  Result<std::string> id = result_text(methods::vault_id(made.created.file));
   ASSERT_TRUE(id.ok());
-  EXPECT_EQ(id.value(), vault_id_text(made.created.open_vault.header));
-  Result<std::string> info = methods::security_info(made.created.file);
+  EXPECT_EQ(id.value(), vault_id_of(made.created.open_vault.header).text());
+  Result<std::string> info = result_text(methods::security_info(made.created.file));
   ASSERT_TRUE(info.ok());
-  EXPECT_EQ(info.value(), write_security_info(made.created.open_vault.header).value());
+  EXPECT_EQ(info.value(), result_text(security_info_of(made.created.open_vault.header)).value());
   EXPECT_NE(info.value().find(R"("memory_kib":8192,"iterations":1,"parallelism":1)"),
             std::string::npos);
 
@@ -198,8 +199,8 @@ TEST_F(MethodsTest, EntriesThroughTheSlot) {
   std::string entry_id;
   {
     SlotGuard guard = lock_slot();
-    ASSERT_EQ(guard.open_vault()->vault.entries.size(), 1u);
-    entry_id = guard.open_vault()->vault.entries[0].id;
+    ASSERT_EQ(guard.open_vault()->records.entries.size(), 1u);
+    entry_id = guard.open_vault()->records.entries[0].id;
   }
   Result<SecretBytes> first = methods::reveal_word(entry_id, 0);
   ASSERT_TRUE(first.ok()) << error_message(first.error());
@@ -225,7 +226,7 @@ TEST_F(MethodsTest, SlotFreeOperations) {
   EXPECT_EQ(key.size(), 77u);
   EXPECT_EQ(key.rfind("TBRK-", 0), 0u);
 
-  Result<std::string> validation = methods::validate_mnemonic(testing::bytes_of(kPhrase));
+  Result<std::string> validation = result_text(methods::validate_mnemonic(testing::bytes_of(kPhrase)));
   ASSERT_TRUE(validation.ok());
   EXPECT_EQ(validation.value().rfind("{\"valid\":true", 0), 0u);
 
@@ -247,7 +248,7 @@ TEST_F(MethodsTest, CreateInstallsTheNewVault) {
   ASSERT_TRUE(dek.ok());
   const std::string summary_after_create = current_summary();
   methods::lock();
-  Result<std::string> reopened = methods::open_with_dek(dek.value(), file.value());
+  Result<std::string> reopened = result_text(methods::open_with_dek(dek.value(), file.value()));
   ASSERT_TRUE(reopened.ok());
   EXPECT_EQ(reopened.value(), summary_after_create);
 }

@@ -13,7 +13,7 @@ namespace {
 
 OpenVault vault_with(std::uint64_t created_at, std::uint8_t key_byte) {
   OpenVault open_vault;
-  open_vault.vault = VaultData{1, created_at, created_at, {}};
+  open_vault.records = VaultData{1, created_at, created_at, {}};
   for (std::size_t i = 0; i < 32; ++i) open_vault.dek[i] = key_byte;
   open_vault.header.vault_id.fill(key_byte);
   return open_vault;
@@ -37,14 +37,14 @@ TEST(VaultSlot, InstallFillsAndReplaces) {
     SlotGuard guard = lock_slot();
     Result<OpenVault*> open_vault = require_open_vault(guard);
     ASSERT_TRUE(open_vault.ok());
-    EXPECT_EQ(open_vault.value()->vault.created_at, 111u);
+    EXPECT_EQ(open_vault.value()->records.created_at, 111u);
     EXPECT_EQ(open_vault.value()->dek[31], 0x11);
   }
   install_open_vault(vault_with(222, 0x22));
   SlotGuard guard = lock_slot();
   Result<OpenVault*> open_vault = require_open_vault(guard);
   ASSERT_TRUE(open_vault.ok());
-  EXPECT_EQ(open_vault.value()->vault.created_at, 222u);
+  EXPECT_EQ(open_vault.value()->records.created_at, 222u);
   EXPECT_EQ(open_vault.value()->header.vault_id[0], 0x22);
   EXPECT_EQ(open_vault.value()->dek[0], 0x22);
 }
@@ -55,10 +55,10 @@ TEST(VaultSlot, ChangesThroughTheGuardStay) {
     SlotGuard guard = lock_slot();
     Result<OpenVault*> open_vault = require_open_vault(guard);
     ASSERT_TRUE(open_vault.ok());
-    open_vault.value()->vault.updated_at = 99;
+    open_vault.value()->records.updated_at = 99;
   }
   SlotGuard guard = lock_slot();
-  EXPECT_EQ(guard.open_vault()->vault.updated_at, 99u);
+  EXPECT_EQ(guard.open_vault()->records.updated_at, 99u);
 }
 
 TEST(VaultSlot, ClearWipesTheKeyAndEmpties) {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "native/documents.h"
+
 namespace tindlebox {
 namespace {
 
@@ -28,14 +30,14 @@ Entry entry(std::string id, std::string name, std::string chain_id, std::uint8_t
 
 OpenVault open_vault_of(VaultData vault) {
   OpenVault open_vault;
-  open_vault.vault = std::move(vault);
+  open_vault.records = std::move(vault);
   for (std::size_t i = 0; i < 32; ++i) open_vault.dek[i] = 0xD0;
   open_vault.header.vault_id.fill(0xAB);
   return open_vault;
 }
 
 std::string summary_of(const VaultData& vault) {
-  Result<std::string> text = write_summary(open_vault_of(vault));
+  Result<std::string> text = result_text(summarize(open_vault_of(vault)));
   EXPECT_TRUE(text.ok());
   return text.ok() ? text.value() : std::string();
 }
@@ -84,7 +86,7 @@ TEST(Summary, LargestValuesInPlainDecimal) {
 TEST(SecurityInfo, CreationCostAndOtherCost) {
   VaultHeader header;
   header.kdf_params = kCreationKdfParams;
-  Result<std::string> info = write_security_info(header);
+  Result<std::string> info = result_text(security_info_of(header));
   ASSERT_TRUE(info.ok());
   EXPECT_EQ(info.value(),
             R"({"format_version":1,"cipher":"XChaCha20-Poly1305","kdf":"Argon2id v1.3",)"
@@ -93,7 +95,7 @@ TEST(SecurityInfo, CreationCostAndOtherCost) {
             R"("padding":"Authenticated fixed-size buckets"})");
 
   header.kdf_params = KdfParams{4294967295u, 10, 8};
-  info = write_security_info(header);
+  info = result_text(security_info_of(header));
   ASSERT_TRUE(info.ok());
   EXPECT_NE(info.value().find(R"("memory_kib":4294967295,"iterations":10,"parallelism":8,)"),
             std::string::npos);
@@ -102,9 +104,9 @@ TEST(SecurityInfo, CreationCostAndOtherCost) {
 TEST(VaultIdText, LowercaseHexInStoredOrder) {
   VaultHeader header;
   for (std::size_t i = 0; i < 16; ++i) header.vault_id[i] = static_cast<std::uint8_t>(i * 0x11);
-  EXPECT_EQ(vault_id_text(header), "00112233445566778899aabbccddeeff");
+  EXPECT_EQ(vault_id_of(header).text(), "00112233445566778899aabbccddeeff");
   header.vault_id = {0x0f, 0xf0, 0xa5, 0x5a, 0x01, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xc3};
-  EXPECT_EQ(vault_id_text(header), "0ff0a55a0110000000000000000000c3");
+  EXPECT_EQ(vault_id_of(header).text(), "0ff0a55a0110000000000000000000c3");
 }
 
 }  // namespace

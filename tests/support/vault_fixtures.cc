@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/hex.h"
+#include "bytes/hex.h"
 
 namespace tindlebox::testing {
 namespace {
@@ -51,7 +51,7 @@ HeaderAndDek random_header_and_dek() {
 OpenVault make_open_vault(VaultData vault) {
   HeaderAndDek keys = random_header_and_dek();
   OpenVault open_vault;
-  open_vault.vault = std::move(vault);
+  open_vault.records = std::move(vault);
   open_vault.dek = keys.dek;
   open_vault.header = keys.header;
   return open_vault;

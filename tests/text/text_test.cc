@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "text/hex.h"
 #include "text/json_writer.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
@@ -50,11 +49,6 @@ TEST(JsonWriterTest, WritesPlainDecimalIntegers) {
   out.push_back(',');
   json::append_u64(out, 18446744073709551615u);
   EXPECT_EQ(out, "0,18446744073709551615");
-}
-
-TEST(HexTest, LowercaseHighNibbleFirst) {
-  const std::uint8_t bytes[] = {0x00, 0x0f, 0xa0, 0xff};
-  EXPECT_EQ(hex_lower(bytes), "000fa0ff");
 }
 
 }  // namespace

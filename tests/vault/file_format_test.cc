@@ -107,7 +107,7 @@ TEST(SealVault, NewVaultHasTheDocumentedLayout) {
   const auto plaintext = testing::open_file_plaintext(file, open_vault.dek.span());
   ASSERT_TRUE(plaintext.has_value());
   ASSERT_EQ(plaintext->size(), 65536u);
-  const std::string json = json_of(open_vault.vault);
+  const std::string json = json_of(open_vault.records);
   EXPECT_EQ(load_le(plaintext->data(), 8), json.size());
   EXPECT_EQ(std::string(plaintext->begin() + 8, plaintext->begin() + 8 + json.size()), json);
 }
@@ -146,7 +146,7 @@ TEST(SealVault, ResealsKeepTheHeaderAndChangeEverythingElse) {
   const auto p1 = testing::open_file_plaintext(first, open_vault.dek.span());
   const auto p2 = testing::open_file_plaintext(second, open_vault.dek.span());
   ASSERT_TRUE(p1.has_value() && p2.has_value());
-  const std::size_t padding_start = 8 + json_of(open_vault.vault).size();
+  const std::size_t padding_start = 8 + json_of(open_vault.records).size();
   const Bytes pad1(p1->begin() + padding_start, p1->end());
   const Bytes pad2(p2->begin() + padding_start, p2->end());
   EXPECT_NE(pad1, pad2);
@@ -160,7 +160,7 @@ TEST(SealVault, ResealsKeepTheHeaderAndChangeEverythingElse) {
   reopened.dek = open_vault.dek;
   const Result<VaultData> data = open_payload(sealed.value(), open_vault.dek.span());
   ASSERT_TRUE(data.ok());
-  reopened.vault = data.value();
+  reopened.records = data.value();
   const Bytes third = seal_ok(reopened);
   EXPECT_TRUE(std::equal(first.begin(), first.begin() + 160, third.begin()));
 }
@@ -176,14 +176,14 @@ TEST(SealVault, ChoosesTheSmallestBucketThatHoldsTheText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json_bytes);
     const OpenVault open_vault = testing::make_open_vault(vault_with_json_size(c.json_bytes));
-    ASSERT_EQ(vault_json_size(open_vault.vault), c.json_bytes);
+    ASSERT_EQ(vault_json_size(open_vault.records), c.json_bytes);
     const Bytes file = seal_ok(open_vault);
     EXPECT_EQ(file.size(), c.file_bytes);
     EXPECT_EQ(load_le(file.data() + 184, 8), c.file_bytes - 192);
     if (c.json_bytes <= 262137) {
       const Result<VaultData> opened = parse_and_open(file, open_vault.dek);
       ASSERT_TRUE(opened.ok());
-      EXPECT_EQ(opened.value(), open_vault.vault);
+      EXPECT_EQ(opened.value(), open_vault.records);
     }
   }
 }
@@ -211,14 +211,14 @@ TEST(SealVault, ReportsAFailingRandomSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const OpenVault open_vault = testing::make_open_vault(vault_with_json_size(c.json_bytes));
-    const VaultData before = open_vault.vault;
+    const VaultData before = open_vault.records;
     testing::FailingRandom failing(c.fail_at);
     testing::ScopedRandom scope(failing);
     const Result<Bytes> file = seal_vault(open_vault);
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(file.error().kind(), ErrorKind::RandomUnavailable);
     EXPECT_EQ(failing.calls(), c.fail_at);
-    EXPECT_EQ(open_vault.vault, before);
+    EXPECT_EQ(open_vault.records, before);
   }
 }
 
@@ -229,7 +229,7 @@ TEST(SealVault, LeavesTheOpenVaultUnchanged) {
   const VaultHeader header = open_vault.header;
   const Key32 dek = open_vault.dek;
   (void)seal_ok(open_vault);
-  EXPECT_EQ(open_vault.vault, data);
+  EXPECT_EQ(open_vault.records, data);
   EXPECT_EQ(open_vault.header, header);
   EXPECT_TRUE(std::equal(dek.data(), dek.data() + 32, open_vault.dek.data()));
 }

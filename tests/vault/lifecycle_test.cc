@@ -38,7 +38,7 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, NewVaultIsAnEmptySixtyFourKibFileThatUnlocksAndReopens) {
   EXPECT_EQ(created_.file.size(), 65744u);
-  const VaultData& data = created_.open_vault.vault;
+  const VaultData& data = created_.open_vault.records;
   EXPECT_EQ(data.schema, 1);
   EXPECT_EQ(data.created_at, data.updated_at);
   EXPECT_TRUE(data.entries.empty());
@@ -47,7 +47,7 @@ TEST_F(LifecycleTest, NewVaultIsAnEmptySixtyFourKibFileThatUnlocksAndReopens) {
 
   auto unlocked = unlock_vault(kPassword, recovery_key_, created_.file);
   ASSERT_TRUE(unlocked.ok()) << error_message(unlocked.error());
-  EXPECT_EQ(unlocked.value().vault, data);
+  EXPECT_EQ(unlocked.value().records, data);
   EXPECT_EQ(unlocked.value().header, created_.open_vault.header);
   EXPECT_EQ(std::vector<std::uint8_t>(unlocked.value().dek.data(), unlocked.value().dek.data() + 32),
             std::vector<std::uint8_t>(created_.open_vault.dek.data(),
@@ -55,7 +55,7 @@ TEST_F(LifecycleTest, NewVaultIsAnEmptySixtyFourKibFileThatUnlocksAndReopens) {
 
   auto reopened = open_with_dek(created_.open_vault.dek.span(), created_.file);
   ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
-  EXPECT_EQ(reopened.value().vault, data);
+  EXPECT_EQ(reopened.value().records, data);
   EXPECT_EQ(reopened.value().header, created_.open_vault.header);
 }
 
@@ -194,12 +194,12 @@ TEST(CreateVaultTest, TimeStampsComeFromTheClockAndAreZeroBefore1970) {
   testing::ScopedClock scope(clock);
   auto created = create_vault(kPassword, key, kCheapKdfParams);
   ASSERT_TRUE(created.ok());
-  EXPECT_EQ(created.value().open_vault.vault.created_at, 0u);
-  EXPECT_EQ(created.value().open_vault.vault.updated_at, 0u);
+  EXPECT_EQ(created.value().open_vault.records.created_at, 0u);
+  EXPECT_EQ(created.value().open_vault.records.updated_at, 0u);
   clock.set(1767225600);
   auto later = create_vault(kPassword, key, kCheapKdfParams);
   ASSERT_TRUE(later.ok());
-  EXPECT_EQ(later.value().open_vault.vault.created_at, 1767225600u);
+  EXPECT_EQ(later.value().open_vault.records.created_at, 1767225600u);
 }
 
 }  // namespace

@@ -78,11 +78,11 @@ TEST(ParserEnvironment, DISABLED_ChildOpensANewVault) {
   const Result<OpenVault> reopened =
       open_with_dek(created.value().open_vault.dek.span(), created.value().file);
   ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
-  EXPECT_EQ(reopened.value().vault, created.value().open_vault.vault);
+  EXPECT_EQ(reopened.value().records, created.value().open_vault.records);
   const Result<OpenVault> unlocked =
       unlock_vault(password, key.value().view(), created.value().file);
   ASSERT_TRUE(unlocked.ok()) << error_message(unlocked.error());
-  EXPECT_EQ(unlocked.value().vault, created.value().open_vault.vault);
+  EXPECT_EQ(unlocked.value().records, created.value().open_vault.records);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "native/methods.h"
 #include "native/slot.h"
 #include "support/seams.h"
-#include "text/hex.h"
+#include "bytes/hex.h"
 #include "text/white_space.h"
 #include "vault/file_format.h"
 #include "wipe_check/freed_memory_scanner.h"
@@ -36,8 +36,8 @@ std::string add_unscanned(const SecretText& phrase) {
       methods::add_entry("Wallet", "bitcoin", bytes_of(phrase));
   EXPECT_TRUE(file.ok()) << error_message(file.error());
   SlotGuard guard = lock_slot();
-  return guard.open_vault() && !guard.open_vault()->vault.entries.empty()
-             ? guard.open_vault()->vault.entries.back().id
+  return guard.open_vault() && !guard.open_vault()->records.entries.empty()
+             ? guard.open_vault()->records.entries.back().id
              : std::string();
 }
 
@@ -222,7 +222,7 @@ TEST_F(EntriesWipeTest, RevealingFromDamagedStoredPhrases) {
   OpenVault open_vault;
   open_vault.dek = s.dek;
   open_vault.header = sealed.value().header;
-  open_vault.vault = VaultData{1, 1700000000, 1700000000, {}};
+  open_vault.records = VaultData{1, 1700000000, 1700000000, {}};
 
   SecretText not_utf8(s.english_phrase.view());
   not_utf8.push_back('\xff');
@@ -257,7 +257,7 @@ TEST_F(EntriesWipeTest, RevealingFromDamagedStoredPhrases) {
       char& c = entry.phrase_ciphertext[10];
       c = c == 'A' ? 'B' : 'A';
     }
-    open_vault.vault.entries.push_back(std::move(entry));
+    open_vault.records.entries.push_back(std::move(entry));
   }
   const Result<std::vector<std::uint8_t>> file = seal_vault(open_vault);
   ASSERT_TRUE(file.ok());
@@ -267,7 +267,7 @@ TEST_F(EntriesWipeTest, RevealingFromDamagedStoredPhrases) {
     SCOPED_TRACE(damages[i].name);
     std::optional<ErrorKind> failure;
     EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::reveal_word(open_vault.vault.entries[i].id, 23)); })));
+        [&] { failure = failure_of(methods::reveal_word(open_vault.records.entries[i].id, 23)); })));
     EXPECT_EQ(failure, damages[i].failure);
   }
 }

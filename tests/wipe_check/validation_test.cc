@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "native/documents.h"
 #include "native/methods.h"
 #include "text/white_space.h"
 #include "wipe_check/freed_memory_scanner.h"
@@ -74,7 +75,7 @@ TEST_F(ValidationWipeTest, EveryVerdictLeavesNothing) {
     bool answered = false;
     bool valid = false;
     EXPECT_TRUE(nothing_left_in(scan_while([&] {
-      const Result<std::string> document = methods::validate_mnemonic(bytes_of(c.phrase));
+      const Result<std::string> document = result_text(methods::validate_mnemonic(bytes_of(c.phrase)));
       answered = document.ok();
       valid = answered && document.value().starts_with("{\"valid\":true");
     })));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "crypto/kdf.h"
+#include "native/documents.h"
 #include "native/methods.h"
 #include "recovery/recovery_key.h"
 #include "support/mnemonic_fixtures.h"
@@ -245,7 +246,7 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text) { return text.byt
 }
 
 void install_cheap_vault() {
-  const Result<std::string> summary = methods::open_with_dek(secrets().dek.span(), secrets().file);
+  const Result<std::string> summary = result_text(methods::open_with_dek(secrets().dek.span(), secrets().file));
   ASSERT_TRUE(summary.ok()) << error_message(summary.error());
 }
 

@@ -70,7 +70,7 @@ JNIEXPORT void JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeLock(JN
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(
     JNIEnv* env, jclass, jbyteArray dek, jbyteArray vault_file) {
-  return run_method(env, [&]() -> Result<std::string> {
+  return run_method(env, [&]() -> Result<tindlebox::VaultSummary> {
     TB_ASSIGN_OR_RETURN(const SecretBytes device_key, read_byte_array(env, dek));
     TB_ASSIGN_OR_RETURN(const SecretBytes file, read_byte_array(env, vault_file));
     return methods::open_with_dek(device_key, file);
@@ -96,7 +96,7 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeR
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeSecurityInfo(
     JNIEnv* env, jclass, jbyteArray vault_file) {
-  return run_method(env, [&]() -> Result<std::string> {
+  return run_method(env, [&]() -> Result<tindlebox::SecurityInfo> {
     TB_ASSIGN_OR_RETURN(const SecretBytes file, read_byte_array(env, vault_file));
     return methods::security_info(file);
   });
@@ -109,7 +109,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeSumm
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(
     JNIEnv* env, jclass, jbyteArray master_password, jstring recovery_key, jbyteArray vault_file) {
-  return run_method(env, [&]() -> Result<std::string> {
+  return run_method(env, [&]() -> Result<tindlebox::VaultSummary> {
     TB_ASSIGN_OR_RETURN(const SecretBytes password, read_byte_array(env, master_password));
     TB_ASSIGN_OR_RETURN(const SecretText recovery_key_text, read_text(env, recovery_key));
     TB_ASSIGN_OR_RETURN(const SecretBytes file, read_byte_array(env, vault_file));
@@ -119,7 +119,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlo
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeValidateMnemonic(
     JNIEnv* env, jclass, jbyteArray phrase) {
-  return run_method(env, [&]() -> Result<std::string> {
+  return run_method(env, [&]() -> Result<tindlebox::MnemonicValidation> {
     TB_ASSIGN_OR_RETURN(const SecretBytes phrase_bytes, read_byte_array(env, phrase));
     return methods::validate_mnemonic(phrase_bytes);
   });
@@ -127,7 +127,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeVali
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeVaultId(
     JNIEnv* env, jclass, jbyteArray vault_file) {
-  return run_method(env, [&]() -> Result<std::string> {
+  return run_method(env, [&]() -> Result<tindlebox::VaultId> {
     TB_ASSIGN_OR_RETURN(const SecretBytes file, read_byte_array(env, vault_file));
     return methods::vault_id(file);
   });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "native/documents.h"
 #include "platform/secret.h"
 
 namespace tindlebox::jni {
@@ -58,6 +59,25 @@ inline jbyteArray make_result(JNIEnv* env, const std::vector<std::uint8_t>& byte
 }
 inline jbyteArray make_result(JNIEnv* env, const SecretBytes& bytes) noexcept {
   return make_bytes_result(env, bytes);
+}
+
+// A typed result (summary, security information, mnemonic verdict, vault id) as the text of
+// native/documents.h; Internal thrown when that text cannot be written.
+template <class T>
+  requires requires(const T& typed) {
+    { result_text(typed) } -> std::same_as<Result<std::string>>;
+  }
+jstring make_result(JNIEnv* env, const T& typed) noexcept {
+  Result<std::string> text = CoreError::Internal();
+  try {
+    text = result_text(typed);
+  } catch (...) {
+  }
+  if (!text.ok()) {
+    throw_core_error(env, text.error());
+    return nullptr;
+  }
+  return make_text_result(env, text.value());
 }
 
 // A byte[] result whose work has already taken effect (a vault change sealed into the file it

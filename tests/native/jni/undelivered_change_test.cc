@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_jni.h"
+#include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "native/summary.h"
@@ -75,7 +76,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     EXPECT_NE(file, nullptr);
     if (file != nullptr) last_file_ = jvm.array_value(file);
     SlotGuard guard = lock_slot();
-    return guard.open_vault()->vault.entries.back().id;
+    return guard.open_vault()->records.entries.back().id;
   }
   jbyteArray java_add(const std::u16string& name) {
     jvm.env()->ExceptionClear();
@@ -98,7 +99,7 @@ class UndeliveredChangeTest : public ::testing::Test {
   }
 
   static std::string current_summary() {
-    Result<std::string> summary = methods::summary();
+    Result<std::string> summary = result_text(methods::summary());
     EXPECT_TRUE(summary.ok());
     return summary.ok() ? summary.value() : std::string();
   }
@@ -106,7 +107,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     Result<OpenVault> opened = open_with_dek(dek_.span(), file);
     EXPECT_TRUE(opened.ok());
     if (!opened.ok()) return {};
-    Result<std::string> summary = write_summary(opened.value());
+    Result<std::string> summary = result_text(summarize(opened.value()));
     return summary.ok() ? summary.value() : std::string();
   }
   // Names of the entries in `file`, in order.
@@ -115,7 +116,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     EXPECT_TRUE(opened.ok());
     std::vector<std::string> names;
     if (opened.ok()) {
-      for (const Entry& entry : opened.value().vault.entries) names.push_back(entry.name);
+      for (const Entry& entry : opened.value().records.entries) names.push_back(entry.name);
     }
     return names;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mnemonic/mnemonic.h"
+#include "native/documents.h"
 #include "support/mnemonic_fixtures.h"
 
 namespace tindlebox {
@@ -20,7 +21,7 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 }
 
 std::string document_of(std::string_view input) {
-  Result<std::string> json = validate_mnemonic_json(as_bytes(input));
+  Result<std::string> json = result_text(validate_mnemonic(as_bytes(input)));
   EXPECT_TRUE(json.ok());
   return json.ok() ? json.value() : std::string();
 }

@@ -1,4 +1,4 @@
-#include "entries/base64.h"
+#include "bytes/base64.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>

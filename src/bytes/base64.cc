@@ -1,6 +1,6 @@
 // A small strict base64 codec. libsodium's sodium_base642bin is not used: it stops at the first
 // character outside the alphabet and still reports success, so "AAA=" would decode.
-#include "entries/base64.h"
+#include "bytes/base64.h"
 
 #include <array>
 #include <cstddef>

@@ -1,13 +1,13 @@
 // ByteWriter and ByteReader: little-endian integers round the trip, and a write or read that
 // does not fit fails without moving the cursor or touching the bytes.
-#include "text/byte_writer.h"
+#include "bytes/byte_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "text/byte_reader.h"
+#include "bytes/byte_reader.h"
 
 namespace tindlebox {
 namespace {

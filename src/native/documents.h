@@ -1,0 +1,35 @@
+// The text the Java side receives for each typed result: the JSON documents of the summary, the
+// security information and the mnemonic verdict, and the vault identifier's hexadecimal text.
+// The one place these texts are written; the JNI frame calls it after the operation.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "mnemonic/mnemonic.h"
+#include "native/summary.h"
+
+namespace tindlebox {
+
+// {"schema":…,"created_at":…,"updated_at":…,"entries":[{"id":…,"name":…,"chain_id":…,
+// "word_count":…,"language":…,"created_at":…,"last_verified_at":…},…]}.
+Result<std::string> result_text(const VaultSummary& summary);
+
+// {"format_version":1,"cipher":…,"kdf":…,"memory_kib":…,"iterations":…,"parallelism":…,
+// "factor_model":…,"padding":…}.
+Result<std::string> result_text(const SecurityInfo& info);
+
+// {"valid":…,"word_count":…,"language":…,"message":…}.
+Result<std::string> result_text(const MnemonicValidation& validation);
+
+// 32 lowercase hexadecimal digits.
+Result<std::string> result_text(const VaultId& id);
+
+// The text of an operation's result, or the error that ended the operation.
+template <class T>
+Result<std::string> result_text(const Result<T>& result) {
+  if (!result.ok()) return result.error();
+  return result_text(result.value());
+}
+
+}  // namespace tindlebox
