@@ -176,7 +176,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   std::string entry_id;
   {
     SlotGuard guard = lock_slot();
-    entry_id = guard.open_vault()->vault.entries.back().id;
+    entry_id = guard.open_vault()->records.entries.back().id;
   }
 
   struct Case {

@@ -88,8 +88,8 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
     EXPECT_TRUE(nothing_left_on(report));
     if (entry_id.empty()) {
       SlotGuard guard = lock_slot();
-      if (guard.open_vault() && !guard.open_vault()->vault.entries.empty()) {
-        entry_id = guard.open_vault()->vault.entries.back().id;
+      if (guard.open_vault() && !guard.open_vault()->records.entries.empty()) {
+        entry_id = guard.open_vault()->records.entries.back().id;
       }
     }
   }
