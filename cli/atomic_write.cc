@@ -33,8 +33,8 @@ std::string base_name_of(const std::string& path) {
 // The temporary file: removed when the scope ends unless it was moved into place.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) {
-    path_ = directory_of(target) + "/." + base_name_of(target) + ".tmp-XXXXXX";
+  explicit TemporaryFile(const std::string& target)
+      : path_(directory_of(target) + "/." + base_name_of(target) + ".tmp-XXXXXX") {
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     if (fd_ < 0) fail_write(target, errno);
   }

@@ -41,8 +41,8 @@ void Progress::run() {
 void Progress::draw(std::chrono::steady_clock::duration elapsed) const {
   const long tenths = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100);
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%ld,%ld s", tenths / 10, tenths % 10);
+  char seconds[48];  // two longs at their widest, the comma and " s"
+  if (std::snprintf(seconds, sizeof seconds, "%ld,%ld s", tenths / 10, tenths % 10) < 0) return;
   print_error("\r\033[2K" + label_ + " … " + seconds);
 }
 

@@ -37,7 +37,8 @@ std::optional<SecretText> render_qr(std::string_view matrix, bool ansi_colours) 
   const int side = width + 2 * kQuietZone;
   SecretText out;
   // Each cell is at most 3 bytes of UTF-8; reserving once keeps every byte in one block.
-  out.reserve(static_cast<std::size_t>((side * 3 + 16) * (side / 2 + 1)));
+  const auto cells = static_cast<std::size_t>(side);
+  out.reserve((cells * 3 + 16) * (cells / 2 + 1));
   for (int y = 0; y < side; y += 2) {
     if (ansi_colours) out.append(kWhiteOnBlack);
     for (int x = 0; x < side; ++x) {

@@ -42,8 +42,9 @@ extern "C" void restore_and_reraise(int signal_number) {
   sigemptyset(&default_action.sa_mask);
   ::sigaction(signal_number, &default_action, nullptr);
   // Delivered once this handler returns, with the default action: the process ends by the
-  // signal, and the shell sees exactly that.
-  ::raise(signal_number);
+  // signal, and the shell sees exactly that. Should it not be raised, the process ends all the
+  // same, with the status a shell gives a process ended by that signal.
+  if (::raise(signal_number) != 0) ::_exit(128 + signal_number);
 }
 
 // Echo off on `fd` for the guard's lifetime, with the handlers above installed meanwhile.

@@ -1,40 +1,30 @@
-# Checks that the source folders keep their layering, run as a test:
-#   cmake -DSOURCE_DIR=<src> -P check_layers.cmake
-# The folders below are listed lowest first; a file may include its own folder and the folders
-# listed before it, never one listed after it. native/jni counts as a folder of its own above
-# native, so only the JNI frame and the exports may include it. Third-party headers belong to
-# the one folder that wraps them: libsodium and libargon2 to crypto, jni.h to native/jni, and
-# so on. Every violation is reported with its file and line; any violation fails the check.
+# Checks every include of the files under ROOT against the module table of layers.cmake, run
+# as a test:
+#   cmake -DROOT=<repository> -P check_layers.cmake
+# A file belongs to the module whose folder holds it; every file of the folders the table
+# covers must have one. A quoted include names a module by its folder ("native/jni/frame.h"
+# is jni's) and must be the file's own module or one the module uses, directly or through the
+# modules it uses. An angled include that begins like a package's headers (<sodium.h>) must be
+# in a module whose row names that package. Every violation is reported with its file and line;
+# any violation fails the check.
 
-if(NOT SOURCE_DIR)
-  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=dir -P ${CMAKE_CURRENT_LIST_FILE}")
+cmake_minimum_required(VERSION 3.22)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=dir -P ${CMAKE_CURRENT_LIST_FILE}")
 endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
-get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-
-set(layers base platform bytes text crypto recovery qr mnemonic vault entries native native/jni)
-
-# Header (or header folder) of a library, then the only folder that may include it.
-set(library_headers
-  sodium.h:crypto
-  sodium/:crypto
-  argon2.h:crypto
-  utf8proc.h:mnemonic
-  qrcodegen/:qr
-  simdjson.h:vault
-  jni.h:native/jni
-  jni_md.h:native/jni)
-
-# The folder an include path names: its first component, or native/jni for what lies there.
-function(folder_of path out)
-  if(path MATCHES "^native/jni/")
-    set(${out} native/jni PARENT_SCOPE)
-  elseif(path MATCHES "^([^/]+)/")
-    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
-  else()
-    set(${out} "" PARENT_SCOPE)
-  endif()
-endfunction()
+# Module of every folder, by the folder's path under ROOT and by its include name.
+foreach(module IN LISTS tb_layers)
+  foreach(dir IN LISTS tb_layer_${module}_dirs)
+    cmake_path(APPEND tb_layer_${module}_root ${dir} OUTPUT_VARIABLE location)
+    cmake_path(NORMAL_PATH location)
+    set(module_at_${location} ${module})
+    set(module_named_${dir} ${module})
+  endforeach()
+endforeach()
 
 set(violations 0)
 function(report file line text)
@@ -43,19 +33,25 @@ function(report file line text)
   set(violations ${count} PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cc
-     ${SOURCE_DIR}/*.in)
+set(sources)
+foreach(tree IN LISTS tb_layer_trees)
+  if(IS_DIRECTORY ${ROOT}/${tree})
+    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${tree}/*.h ${ROOT}/${tree}/*.cc
+         ${ROOT}/${tree}/*.in)
+    list(APPEND sources ${found})
+  endif()
+endforeach()
 list(SORT sources)
+
 foreach(source IN LISTS sources)
   cmake_path(GET source PARENT_PATH dir)
-  folder_of("${source}" own)
-  list(FIND layers "${own}" own_rank)
-  if(own_rank EQUAL -1)
-    report(${source} 1 "folder '${dir}' has no place in the layer list of ${CMAKE_CURRENT_LIST_FILE}")
+  set(own "${module_at_${dir}}")
+  if(NOT own)
+    report(${source} 1 "folder '${dir}' belongs to no module of cmake/layers.cmake")
     continue()
   endif()
 
-  file(STRINGS ${SOURCE_DIR}/${source} lines)
+  file(STRINGS ${ROOT}/${source} lines)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
@@ -66,25 +62,28 @@ foreach(source IN LISTS sources)
     set(path "${CMAKE_MATCH_2}")
 
     if(quote STREQUAL "\"")
-      folder_of("${path}" target)
-      list(FIND layers "${target}" target_rank)
-      if(target_rank EQUAL -1)
-        report(${source} ${number} "\"${path}\" does not name a source folder")
-      elseif(target_rank GREATER own_rank)
-        report(${source} ${number} "${own} may not include \"${path}\": ${target} is above it")
+      cmake_path(GET path PARENT_PATH named)
+      set(target "")
+      if(named)
+        set(target "${module_named_${named}}")
+      endif()
+      if(NOT target)
+        report(${source} ${number} "\"${path}\" does not name a module's folder")
+      elseif(NOT target STREQUAL own AND NOT target IN_LIST tb_layer_${own}_closure)
+        report(${source} ${number}
+               "${own} may not include \"${path}\": ${target} is not among what ${own} uses")
       endif()
       continue()
     endif()
 
-    foreach(entry IN LISTS library_headers)
-      string(REPLACE ":" ";" entry "${entry}")
-      list(GET entry 0 header)
-      list(GET entry 1 owner)
-      string(LENGTH "${header}" header_length)
-      string(SUBSTRING "${path}" 0 ${header_length} start)
-      if(start STREQUAL header AND NOT own STREQUAL owner)
-        report(${source} ${number} "<${path}> belongs to ${owner}, not to ${own}")
-      endif()
+    foreach(package IN LISTS tb_packages)
+      foreach(header IN LISTS tb_package_${package}_headers)
+        string(LENGTH "${header}" header_length)
+        string(SUBSTRING "${path}" 0 ${header_length} start)
+        if(start STREQUAL header AND NOT package IN_LIST tb_layer_${own}_packages)
+          report(${source} ${number} "<${path}> belongs to ${package}, which ${own} does not use")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endforeach()

@@ -1,15 +1,42 @@
-# tb_module(NAME DIR [DEPS ...]): one static library per source folder, built from the folder's
-# .cc files, with its dependencies named so the build shows which concern may use which.
-function(tb_module name dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cc)
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+
+# tb_layer_links(TARGET MODULE [PUBLIC|PRIVATE|INTERFACE]): links TARGET to what MODULE's row
+# in cmake/layers.cmake names, the modules' targets tb_<module> and the packages' targets.
+function(tb_layer_links target module)
+  set(scope PUBLIC)
+  if(ARGC GREATER 2)
+    set(scope ${ARGV2})
+  endif()
+  if(NOT module IN_LIST tb_layers)
+    message(FATAL_ERROR "${module} has no row in cmake/layers.cmake")
+  endif()
+  set(links)
+  foreach(used IN LISTS tb_layer_${module}_uses)
+    list(APPEND links tb_${used})
+  endforeach()
+  foreach(package IN LISTS tb_layer_${module}_packages)
+    list(APPEND links ${tb_package_${package}_targets})
+  endforeach()
+  target_link_libraries(${target} ${scope} ${links})
+endfunction()
+
+# tb_module(MODULE): the static library tb_MODULE of a row of cmake/layers.cmake, built from the
+# .cc files of its folders, with its folders' root as include folder and linked as its row says.
+function(tb_module module)
+  set(sources)
+  set(root ${CMAKE_SOURCE_DIR}/${tb_layer_${module}_root})
+  foreach(dir IN LISTS tb_layer_${module}_dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${root}/${dir}/*.cc)
+    list(APPEND sources ${found})
+  endforeach()
   if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    add_library(tb_${module} STATIC ${sources})
+    target_include_directories(tb_${module} PUBLIC ${root})
+    tb_layer_links(tb_${module} ${module} PUBLIC)
   else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    add_library(tb_${module} INTERFACE)
+    target_include_directories(tb_${module} INTERFACE ${root})
+    tb_layer_links(tb_${module} ${module} INTERFACE)
   endif()
 endfunction()
 

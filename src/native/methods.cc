@@ -1,7 +1,7 @@
 // Operations that use the unlocked vault hold the slot lock from the Locked check to the end of
 // the work; operations that install a vault do all their work first and take the lock only for
-// the exchange, so a failure leaves the slot as it was. Adds and deletes count themselves in
-// the slot, so that one whose file never reached the caller can tell whether it may be undone.
+// the exchange, so a failure leaves the slot as it was. Adds and deletes leave the record of
+// their change with the slot, which undoes it there if the file never reaches the caller.
 #include "native/methods.h"
 
 #include <type_traits>
@@ -25,7 +25,7 @@ static_assert(std::is_nothrow_move_constructible_v<ChangedFile>,
               "a change's file must reach the frame, which undoes the change if the file cannot "
               "be handed on");
 
-void ChangedFile::take_back() noexcept { take_back_change(changes_, std::move(changed_.change)); }
+void ChangedFile::not_delivered() const noexcept { take_back_change(change_); }
 
 Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
                               std::span<const std::uint8_t> phrase) {
@@ -33,8 +33,8 @@ Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed,
                       tindlebox::add_entry(*open_vault, name, chain_id, phrase));
-  const std::uint64_t changes = guard.count_change();
-  return ChangedFile(std::move(changed), changes);
+  const std::uint64_t change = guard.hold_change(std::move(changed.change));
+  return ChangedFile(std::move(changed.file), change);
 }
 
 std::string_view core_version() { return kCoreVersion; }
@@ -50,8 +50,8 @@ Result<ChangedFile> delete_entry(std::string_view entry_id) {
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed, tindlebox::delete_entry(*open_vault, entry_id));
-  const std::uint64_t changes = guard.count_change();
-  return ChangedFile(std::move(changed), changes);
+  const std::uint64_t change = guard.hold_change(std::move(changed.change));
+  return ChangedFile(std::move(changed.file), change);
 }
 
 Result<SecretBytes> export_dek() {

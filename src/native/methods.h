@@ -20,25 +20,23 @@
 
 namespace tindlebox::methods {
 
-// The file of an add or delete, made while the change already stands in the unlocked vault.
-// When the file cannot be handed to the caller after all, take_back() undoes the change, so the
-// vault does not run ahead of the last file the caller has.
+// The file of an add or delete, made while the change already stands in the unlocked vault,
+// whose record the slot holds. When the file cannot be handed to the caller after all,
+// not_delivered() says so, and the slot undoes the change (see HeldChanges::not_delivered), so
+// the vault does not run ahead of the last file the caller has.
 class ChangedFile {
  public:
-  // `changes` is the slot's change count right after the change.
-  ChangedFile(ChangedVault changed, std::uint64_t changes)
-      : changed_(std::move(changed)), changes_(changes) {}
+  ChangedFile(std::vector<std::uint8_t> file, std::uint64_t change)
+      : file_(std::move(file)), change_(change) {}
 
-  const std::vector<std::uint8_t>& file() const { return changed_.file; }
-  std::span<const std::uint8_t> bytes() const { return changed_.file; }
+  const std::vector<std::uint8_t>& file() const { return file_; }
+  std::span<const std::uint8_t> bytes() const { return file_; }
 
-  // Undoes the change unless a file handed out since holds it, or the vault was replaced or
-  // locked since (take_back_change). Once only.
-  void take_back() noexcept;
+  void not_delivered() const noexcept;
 
  private:
-  ChangedVault changed_;
-  std::uint64_t changes_;
+  std::vector<std::uint8_t> file_;
+  std::uint64_t change_;  // its number in the slot
 };
 
 // The new sealed vault file, or Locked, InvalidInput, InvalidMnemonic, RandomUnavailable,

@@ -2,7 +2,6 @@
 // process exits, and must not find a destroyed mutex.
 #include "native/slot.h"
 
-#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -16,12 +15,6 @@ namespace {
 VaultSlot& the_slot() {
   static VaultSlot* const slot = new VaultSlot();  // thread-safe first use; never freed
   return *slot;
-}
-
-// After an install or clear no change made before can be taken back: its vault is gone.
-void note_replaced(VaultSlot& slot) noexcept {
-  slot.replaced_at = ++slot.changes;
-  slot.waiting.clear();
 }
 
 }  // namespace
@@ -39,40 +32,19 @@ void install_open_vault(OpenVault&& open_vault) {
   // than overwritten field by field, and moving an OpenVault cannot throw.
   guard.open_vault().reset();
   guard.open_vault().emplace(std::move(open_vault));
-  note_replaced(the_slot());
+  the_slot().changes.clear();
 }
 
 void clear_open_vault() {
   SlotGuard guard = lock_slot();
   guard.open_vault().reset();
-  note_replaced(the_slot());
+  the_slot().changes.clear();
 }
 
-void take_back_change(std::uint64_t changes, EntryChange&& change) noexcept {
+void take_back_change(std::uint64_t change) noexcept {
   VaultSlot& slot = the_slot();
   const std::lock_guard<std::mutex> lock(slot.mutex);
-  if (!slot.open_vault.has_value() || changes <= slot.replaced_at || changes > slot.changes) {
-    return;
-  }
-  if (changes < slot.changes) {
-    // Without room to wait, it stays: the vault is then ahead of the caller's file by it.
-    try {
-      slot.waiting.push_back(WaitingChange{changes, std::move(change)});
-    } catch (...) {
-    }
-    return;
-  }
-  change.undo(slot.open_vault->records);
-  --slot.changes;
-  // Changes that waited for this one go now, newest first.
-  for (;;) {
-    const auto next = std::find_if(slot.waiting.begin(), slot.waiting.end(),
-                                   [&](const WaitingChange& w) { return w.changes == slot.changes; });
-    if (next == slot.waiting.end()) break;
-    next->change.undo(slot.open_vault->records);
-    --slot.changes;
-    slot.waiting.erase(next);
-  }
+  if (slot.open_vault.has_value()) slot.changes.not_delivered(change, slot.open_vault->records);
 }
 
 }  // namespace tindlebox

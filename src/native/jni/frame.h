@@ -81,19 +81,19 @@ jstring make_result(JNIEnv* env, const T& typed) noexcept {
 }
 
 // A byte[] result whose work has already taken effect (a vault change sealed into the file it
-// carries) and can be taken back: when its Java array cannot be made, the change is undone, so
-// no change stays that the caller has no file of. take_back runs after the runtime calls, so
-// the lock it takes is never held while the runtime is called.
+// carries): when its Java array cannot be made, the frame says it was not delivered, and the
+// change is undone where it is held. That runs after the runtime calls, so the lock it takes
+// is never held while the runtime is called.
 template <class T>
-concept TakenBackUnlessDelivered = requires(T& outcome) {
-  { std::as_const(outcome).bytes() } -> std::convertible_to<std::span<const std::uint8_t>>;
-  { outcome.take_back() } noexcept;
+concept UndoneUnlessDelivered = requires(const T& outcome) {
+  { outcome.bytes() } -> std::convertible_to<std::span<const std::uint8_t>>;
+  { outcome.not_delivered() } noexcept;
 };
 
-template <TakenBackUnlessDelivered T>
-jbyteArray make_result(JNIEnv* env, T& outcome) noexcept {
+template <UndoneUnlessDelivered T>
+jbyteArray make_result(JNIEnv* env, const T& outcome) noexcept {
   const jbyteArray array = make_bytes_result(env, outcome.bytes());
-  if (array == nullptr) outcome.take_back();
+  if (array == nullptr) outcome.not_delivered();
   return array;
 }
 

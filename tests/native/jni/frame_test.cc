@@ -178,7 +178,7 @@ TEST_F(FrameTest, AResultThatCannotBeMadeIsTakenBack) {
     std::vector<std::uint8_t> file;
     int* taken_back;
     std::span<const std::uint8_t> bytes() const { return file; }
-    void take_back() noexcept { ++*taken_back; }
+    void not_delivered() const noexcept { ++*taken_back; }
   };
   int taken_back = 0;
   const auto call = [&] {

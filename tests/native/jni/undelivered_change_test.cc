@@ -233,7 +233,7 @@ TEST_F(UndeliveredChangeTest, AChangeWaitsForTheChangesOnTopOfIt) {
 
   // The change on top fails to reach the caller after the first one gave up: both go.
   methods::ChangedFile on_top = fail_with_a_change_on_top("Oben");
-  on_top.take_back();
+  on_top.not_delivered();
   EXPECT_EQ(current_summary(), before);
 
   // The change on top reaches the caller: its file holds the first one, which stays, also when
