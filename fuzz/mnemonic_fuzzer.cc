@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_canonical(first.phrase.view(), first.word_count);
     Result<ParsedMnemonic> again = parse_mnemonic(first.phrase.bytes());
     TB_FUZZ_CHECK(again.ok());
-    TB_FUZZ_CHECK(again.value().phrase == first.phrase);
+    TB_FUZZ_CHECK(again.value().phrase.view() == first.phrase.view());
     TB_FUZZ_CHECK(again.value().language == first.language);
     TB_FUZZ_CHECK(again.value().word_count == first.word_count);
   } else {

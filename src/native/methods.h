@@ -71,7 +71,7 @@ void lock() noexcept;
 // Opens `file` with the device key, installs it and returns its summary. The key length is
 // checked before the file is looked at.
 Result<VaultSummary> open_with_dek(std::span<const std::uint8_t> dek,
-                                  std::span<const std::uint8_t> file);
+                                   std::span<const std::uint8_t> file);
 
 // The QR module matrix text of `text`, or InvalidInput.
 Result<SecretText> qr_matrix(std::string_view text);
@@ -88,8 +88,8 @@ Result<VaultSummary> summary();
 // Unlocks `file` with master password and recovery key, installs it and returns its summary;
 // the slot is untouched on failure.
 Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
-                                 std::string_view recovery_key,
-                                 std::span<const std::uint8_t> file);
+                                  std::string_view recovery_key,
+                                  std::span<const std::uint8_t> file);
 
 // The verdict on a phrase; an invalid phrase is reported inside it.
 Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> phrase);

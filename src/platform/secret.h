@@ -44,6 +44,8 @@ inline SecretBytes secret_bytes_of(std::span<const std::uint8_t> data) {
 
 // An owned UTF-8 text with the wiping guarantee of SecretBytes. It is deliberately not a
 // std::basic_string: short strings live inside the string object, where no allocator sees them.
+// It has no operator==: a comparison of secrets must not take a time that shows where they
+// differ, so code that compares one uses equal_in_constant_time (crypto/compare.h).
 class SecretText {
  public:
   SecretText() = default;
@@ -63,8 +65,6 @@ class SecretText {
   std::span<const std::uint8_t> bytes() const {
     return {reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()};
   }
-
-  bool operator==(const SecretText& other) const { return view() == other.view(); }
 
  private:
   std::vector<char, WipingAllocator<char>> bytes_;

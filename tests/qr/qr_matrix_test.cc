@@ -145,7 +145,7 @@ TEST(QrMatrixTest, NulBytesAreData) {
   auto cut_at_nul = qr_matrix("ab");
   ASSERT_TRUE(with_nul.ok());
   ASSERT_TRUE(cut_at_nul.ok());
-  EXPECT_NE(with_nul.value(), cut_at_nul.value());
+  EXPECT_NE(with_nul.value().view(), cut_at_nul.value().view());
 }
 
 // Whether qrcodegen fits a byte segment of `length` bytes into version `version` or below.

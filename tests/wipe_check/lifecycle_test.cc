@@ -69,7 +69,7 @@ TEST_F(LifecycleWipeTest, GeneratingARecoveryKey) {
     EXPECT_TRUE(nothing_left_in(scan_while([&] {
       Result<SecretText> key = methods::generate_recovery_key();
       failure = failure_of(key);
-      same = key.ok() && key.value() == learned;
+      same = key.ok() && key.value().view() == learned.view();
     })));
     if (fail_at == 0) {
       EXPECT_TRUE(same);

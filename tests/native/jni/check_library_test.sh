@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# scripts/check_library against planted libraries: a stand-in built here with the sixteen
-# exports and the shipped library's hardening, once as shipped (every check passes) and once
-# for each fault in the table (exactly the check named there fails). Shows that each check can
-# fail, and that the .debug file beside a stripped library is read.
+# scripts/check_library against planted libraries: a stand-in built here with the exports it
+# expects (scripts/native_methods) and the shipped library's hardening, once as shipped (every
+# check passes) and once for each fault in the table (exactly the check that the table names,
+# by the start of its line, fails). Shows that each check can fail, and that the .debug file
+# beside a stripped library is read.
 #   check_library_test.sh CHECK_LIBRARY CC READELF OBJCOPY
 set -euo pipefail
 check_library=$1 cc=$2 readelf=$3 objcopy=$4
@@ -21,12 +22,9 @@ static int describe(const char *name) {
 #endif
   return snprintf(text, sizeof text, "%s %d", name, (int)sizeof text); /* __snprintf_chk */
 }
-#define METHOD(op) \
-  EXPORT int Java_xyz_veridune_tindlebox_core_NativeCore_native##op(void) { return describe(#op); }
-METHOD(AddEntry) METHOD(CoreVersion) METHOD(CreateVault) METHOD(DeleteEntry) METHOD(ExportDek)
-METHOD(GenerateRecoveryKey) METHOD(IsUnlocked) METHOD(Lock) METHOD(OpenWithDek) METHOD(QrMatrix)
-METHOD(RevealWord) METHOD(SecurityInfo) METHOD(Summary) METHOD(UnlockVault)
-METHOD(ValidateMnemonic) METHOD(VaultId)
+#define METHOD(name) \
+  EXPORT int name(void) { return describe(#name); }
+#include "methods.inc"
 #ifdef PLANT_EXPORT
 EXPORT int tb_planted_export(void) { return 1; }
 #endif
@@ -38,10 +36,13 @@ HIDDEN int g_random_source = 3;
 #endif
 C
 
-# name | define | after the link | the check that must fail (empty: none)
+# The exports: one METHOD line for each name the checker expects.
+"$(dirname "$check_library")/native_methods" | sed 's/.*/METHOD(&)/' >"$work/methods.inc"
+
+# name | define | after the link | the start of the check that must fail (empty: none)
 faults=(
   "as shipped||split|"
-  "an extra export|PLANT_EXPORT|split|exports exactly the sixteen native methods"
+  "an extra export|PLANT_EXPORT|split|exports exactly the"
   "a getenv import|PLANT_GETENV|split|no getenv or secure_getenv import"
   "a libargon2 symbol, in the .debug file only|PLANT_ARGON2|split|no libargon2 symbol"
   "a test-seam symbol, in the .debug file only|PLANT_SEAM|split|no test-seam symbol"
