@@ -126,8 +126,8 @@ TEST(Argon2idTest, AutomaticIsTheBestFlavourThisCpuHas) {
   EXPECT_EQ(flavour_runs_here(Flavour::avx2), avx2);
   EXPECT_EQ(flavour_runs_here(Flavour::ssse3), ssse3);
   const Flavour best = avx2 ? Flavour::avx2 : ssse3 ? Flavour::ssse3 : Flavour::portable;
-  EXPECT_EQ(automatic_flavour(), best) << flavour_name(automatic_flavour()) << " instead of "
-                                       << flavour_name(best);
+  EXPECT_EQ(automatic_flavour(), best)
+      << flavour_name(automatic_flavour()) << " instead of " << flavour_name(best);
 }
 #endif
 

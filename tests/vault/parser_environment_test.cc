@@ -59,7 +59,8 @@ TEST(ParserEnvironment, AForcedImplementationChangesNothing) {
   for (const std::string forced : {"none", "no_such_cpu", "fallback"}) {
     const ChildOutcome child = run_child_with(forced);
     EXPECT_EQ(child.exit_code, 0) << "SIMDJSON_FORCE_IMPLEMENTATION=" << forced;
-    EXPECT_TRUE(child.ran) << "SIMDJSON_FORCE_IMPLEMENTATION=" << forced << ": the child ran no test";
+    EXPECT_TRUE(child.ran) << "SIMDJSON_FORCE_IMPLEMENTATION=" << forced
+                           << ": the child ran no test";
   }
 }
 

@@ -211,8 +211,7 @@ void forget_all() {
   g_secret_count = 0;
 }
 
-std::vector<std::string> secrets_in(std::span<const std::uint8_t> memory,
-                                    std::string_view where) {
+std::vector<std::string> secrets_in(std::span<const std::uint8_t> memory, std::string_view where) {
   if (g_scanning.load()) misuse("secrets_in() during a scan");
   std::vector<std::string> found;
   for (std::size_t s = 0; s < g_secret_count; ++s) {

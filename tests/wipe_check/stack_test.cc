@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +62,8 @@ TEST_F(StackWipeTest, TheScanFindsACopyPlantedOnEitherKindOfStack) {
     ASSERT_TRUE(start_on_owned_stack(thread, [&] { plant(s.password); }));
     thread.join();
   });
-  EXPECT_TRUE(any_names(helper, "\"master password\"")) << ::testing::PrintToString(helper.findings);
+  EXPECT_TRUE(any_names(helper, "\"master password\""))
+      << ::testing::PrintToString(helper.findings);
   EXPECT_TRUE(any_names(helper, "helper stack 1"));
   EXPECT_FALSE(any_names(helper, "the operation's stack"));
   EXPECT_EQ(helper.stacks, 2u);
@@ -99,7 +100,8 @@ void watch_last_blocks(const std::vector<std::uint8_t>& memory, std::uint32_t la
       permuted[i] = made[i] ^ r[i];
     }
     for (std::size_t at = 0; at < kBlock; at += 32) {
-      const std::string piece = " of lane " + std::to_string(lane) + ", bytes " + std::to_string(at);
+      const std::string piece =
+          " of lane " + std::to_string(lane) + ", bytes " + std::to_string(at);
       watch("Argon2id R" + piece, std::span<const std::uint8_t>(r).subspan(at, 32));
       watch("Argon2id P(R)" + piece, std::span<const std::uint8_t>(permuted).subspan(at, 32));
     }
@@ -114,10 +116,11 @@ TEST_F(StackWipeTest, Argon2idOnEveryFlavourAndItsHelpers) {
   constexpr Argon2idCost kCost{512, 1, 4};
   std::array<std::uint8_t, 32> expected{};
   std::vector<std::uint8_t> memory;
-  ASSERT_EQ(testing::reference_argon2id_memory(
-                expected, {s.password, salt, {}, {}, kCost.iterations, kCost.memory_kib, kCost.lanes},
-                memory),
-            0);
+  ASSERT_EQ(
+      testing::reference_argon2id_memory(
+          expected, {s.password, salt, {}, {}, kCost.iterations, kCost.memory_kib, kCost.lanes},
+          memory),
+      0);
   ASSERT_EQ(memory.size(), kCost.memory_kib * 1024u);
   watch_last_blocks(memory, kCost.lanes);
   watch_argon2id_seed("Argon2id H0", s.password, salt, kCost);
@@ -133,19 +136,22 @@ TEST_F(StackWipeTest, Argon2idOnEveryFlavourAndItsHelpers) {
       options.start_thread = start_on_owned_stack;
       std::array<std::uint8_t, 32> tag{};
       argon2::Status status = argon2::Status::bad_parameters;
-      const StackReport report = scan_stacks_of(
-          [&] { status = argon2::hash(tag, {s.password, salt}, kCost, options); });
+      const StackReport report = scan_stacks_of([&] {
+        status = argon2::hash(tag, {s.password, salt}, kCost, options);
+      });
       ASSERT_EQ(status, argon2::Status::ok);
       EXPECT_EQ(tag, expected);
-      EXPECT_EQ(report.stacks, threads);
+      // The calling thread and a helper for each further lane the hardware runs at once.
+      EXPECT_EQ(report.stacks,
+                std::min(threads, std::max(1u, std::thread::hardware_concurrency())));
       EXPECT_TRUE(nothing_left_on(report));
     }
   }
 }
 
-// The key derivation and the methods that handle secrets, on success. The vault with four
-// lanes has Argon2id start its helper threads (on stacks of their own: only the calling
-// thread's is looked into here).
+// The key derivation and the methods that handle secrets, on success and with wrong
+// credentials. The vault with four lanes has Argon2id start its helper threads (on stacks of
+// their own: only the calling thread's is looked into here).
 TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   const Secrets& s = secrets();
   const Result<Key32> recovery_key = parse_recovery_key(s.recovery_key.view());
@@ -181,9 +187,10 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
 
   struct Case {
     const char* name;
-    std::function<bool()> run;  // true when the operation succeeded
+    std::function<bool()> run;  // true when the operation gave what it should
   };
-  const Case cases[] = {  // the reveal first, while the vault with the entry is installed
+  const Case cases[] = {
+      // the reveal first, while the vault with the entry is installed
       {"revealing the first and the last word",
        [&] {
          return methods::reveal_word(entry_id, 0).ok() && methods::reveal_word(entry_id, 23).ok();
@@ -201,9 +208,21 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
                                            created.value().file.begin());
        }},
       {"unlocking the four-lane vault",
-       [&] { return methods::unlock_vault(s.password, s.recovery_key.view(), four_lane_file).ok(); }},
+       [&] {
+         return methods::unlock_vault(s.password, s.recovery_key.view(), four_lane_file).ok();
+       }},
       {"unlocking the cheap vault",
        [&] { return methods::unlock_vault(s.password, s.recovery_key.view(), s.file).ok(); }},
+      {"unlocking with a wrong password",
+       [&] {
+         return failure_of(methods::unlock_vault(s.wrong_password, s.recovery_key.view(),
+                                                 s.file)) == ErrorKind::WrongCredentials;
+       }},
+      {"unlocking with another recovery key",
+       [&] {
+         return failure_of(methods::unlock_vault(s.password, s.other_recovery_key.view(),
+                                                 s.file)) == ErrorKind::WrongCredentials;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

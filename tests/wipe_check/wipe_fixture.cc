@@ -246,7 +246,8 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text) { return text.byt
 }
 
 void install_cheap_vault() {
-  const Result<std::string> summary = result_text(methods::open_with_dek(secrets().dek.span(), secrets().file));
+  const Result<std::string> summary =
+      result_text(methods::open_with_dek(secrets().dek.span(), secrets().file));
   ASSERT_TRUE(summary.ok()) << error_message(summary.error());
 }
 

@@ -19,9 +19,9 @@ jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(JNIEnv*, j
 jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(JNIEnv*, jclass, jbyteArray,
                                                                       jbyteArray);
 jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
-                                                                       jstring, jbyteArray);
+                                                                      jstring, jbyteArray);
 jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(JNIEnv*, jclass, jstring,
-                                                                         jint);
+                                                                        jint);
 jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv*, jclass);
 }
 
@@ -66,8 +66,7 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
       {"nativeAddEntry",
        [&] {
          return Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(
-                    env, nullptr, jvm.string(u"Wallet"), jvm.string(u"bitcoin"), phrase) !=
-                nullptr;
+                    env, nullptr, jvm.string(u"Wallet"), jvm.string(u"bitcoin"), phrase) != nullptr;
        }},
       {"nativeRevealWord",
        [&] {
