@@ -1,12 +1,18 @@
 // Stacks from mmap (zero-filled, never reused), handed to pthread_create with
-// pthread_attr_setstack; released only after they have been searched.
+// pthread_attr_setstack; released only after they have been searched. This file's
+// pthread_create stands in for glibc's (the executable exports it, as the scanner does malloc):
+// while an operation runs, every thread started without attributes (as std::thread starts
+// them, Argon2id's helpers among them) gets such a stack too.
 #include "wipe_check/owned_stacks.h"
 
 #include <alloca.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +33,22 @@ struct OwnedStack {
 
 std::mutex g_mutex;
 std::vector<OwnedStack> g_helper_stacks;
+// While set, a thread started without attributes (as std::thread starts them) gets an owned
+// stack.
+std::atomic<bool> g_owning_new_threads{false};
+
+using PthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+PthreadCreate glibc_pthread_create() {
+  static const auto real = reinterpret_cast<PthreadCreate>(dlsym(RTLD_NEXT, "pthread_create"));
+  return real;
+}
+
+void keep_helper_stack(std::uint8_t* stack, const char* kind) {
+  std::lock_guard lock(g_mutex);
+  g_helper_stacks.push_back(
+      {stack, std::string(kind) + " " + std::to_string(g_helper_stacks.size() + 1)});
+}
 
 [[noreturn]] void failed(const char* what) {
   std::fprintf(stderr, "owned stacks: %s\n", what);
@@ -43,16 +65,32 @@ std::uint8_t* new_stack() {
 // is done (releasing it, glibc ending the thread) stays above the frames the work left behind.
 constexpr std::size_t kHeadroomBytes = 64 * 1024;
 
-[[gnu::noinline]] void run_far_down(const std::function<void()>& work) {
+[[gnu::noinline]] void* run_far_down(void* (*start)(void*), void* arg) {
   void* headroom = alloca(kHeadroomBytes);
   asm volatile("" : : "r"(headroom) : "memory");
-  work();
+  return start(arg);
+}
+
+void* call_job(void* job) {
+  (*static_cast<std::function<void()>*>(job))();
+  return nullptr;
 }
 
 void* run_job(void* job) {
   std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(job));
-  run_far_down(*work);
-  return nullptr;
+  return run_far_down(call_job, work.get());
+}
+
+// A thread's own start routine and argument, run far down its stack.
+struct Start {
+  void* (*routine)(void*);
+  void* arg;
+};
+
+void* run_start(void* start) {
+  const Start s = *static_cast<Start*>(start);
+  delete static_cast<Start*>(start);
+  return run_far_down(s.routine, s.arg);
 }
 
 // Starts `work` on a thread over `stack`; false when it could not be started.
@@ -61,7 +99,7 @@ bool launch(std::uint8_t* stack, std::function<void()> work, pthread_t& id) {
   if (pthread_attr_init(&attr) != 0) return false;
   auto* job = new std::function<void()>(std::move(work));
   const bool started = pthread_attr_setstack(&attr, stack, kStackBytes) == 0 &&
-                       pthread_create(&id, &attr, run_job, job) == 0;
+                       glibc_pthread_create()(&id, &attr, run_job, job) == 0;
   pthread_attr_destroy(&attr);
   if (!started) delete job;
   return started;
@@ -86,8 +124,10 @@ StackReport scan_stacks_of(const std::function<void()>& operation) {
   OwnedStack own{new_stack(), "the operation's stack"};
   if (own.base == nullptr) failed("no memory for a stack");
   pthread_t id;
+  g_owning_new_threads = true;
   if (!launch(own.base, operation, id)) failed("the operation's thread did not start");
   pthread_join(id, nullptr);
+  g_owning_new_threads = false;
 
   StackReport report;
   search(own, report);
@@ -98,27 +138,6 @@ StackReport scan_stacks_of(const std::function<void()>& operation) {
   }
   for (const OwnedStack& helper : helpers) search(helper, report);
   return report;
-}
-
-bool start_on_owned_stack(std::thread& thread, std::function<void()> work) {
-  std::uint8_t* stack = new_stack();
-  if (stack == nullptr) return false;
-  pthread_t id;
-  if (!launch(stack, std::move(work), id)) {
-    munmap(stack, kStackBytes);
-    return false;
-  }
-  {
-    std::lock_guard lock(g_mutex);
-    g_helper_stacks.push_back(
-        {stack, "helper stack " + std::to_string(g_helper_stacks.size() + 1)});
-  }
-  try {
-    thread = std::thread([id] { pthread_join(id, nullptr); });
-  } catch (...) {
-    failed("no thread to wait for a helper");  // the helper runs on: it cannot be disowned
-  }
-  return true;
 }
 
 ::testing::AssertionResult nothing_left_on(const StackReport& report) {
@@ -134,3 +153,35 @@ bool start_on_owned_stack(std::thread& thread, std::function<void()> work) {
 }
 
 }  // namespace tindlebox::wipe_check
+
+using tindlebox::wipe_check::g_owning_new_threads;
+using tindlebox::wipe_check::glibc_pthread_create;
+
+// A thread started without attributes while an operation runs: on an owned stack, as the
+// thread starter's, and looked into with them.
+extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread,
+                                                                     const pthread_attr_t* attr,
+                                                                     void* (*start)(void*),
+                                                                     void* arg) {
+  if (attr != nullptr || !g_owning_new_threads.load()) {
+    return glibc_pthread_create()(thread, attr, start, arg);
+  }
+  std::uint8_t* stack = tindlebox::wipe_check::new_stack();
+  if (stack == nullptr) return EAGAIN;
+  pthread_attr_t owned;
+  int result = pthread_attr_init(&owned);
+  if (result == 0)
+    result = pthread_attr_setstack(&owned, stack, tindlebox::wipe_check::kStackBytes);
+  auto* far_down = new tindlebox::wipe_check::Start{start, arg};
+  if (result == 0) {
+    result = glibc_pthread_create()(thread, &owned, tindlebox::wipe_check::run_start, far_down);
+  }
+  pthread_attr_destroy(&owned);
+  if (result != 0) {
+    delete far_down;
+    munmap(stack, tindlebox::wipe_check::kStackBytes);
+    return result;
+  }
+  tindlebox::wipe_check::keep_helper_stack(stack, "thread stack");
+  return 0;
+}

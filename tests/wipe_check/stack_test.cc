@@ -36,11 +36,19 @@ class StackWipeTest : public ::testing::Test {
   void TearDown() override { methods::lock(); }
 };
 
-// A copy of the first 32 bytes of `secret` in this frame, kept until it returns.
-[[gnu::noinline]] void plant(std::span<const std::uint8_t> secret) {
+// A copy of the first 32 bytes of `secret` in a frame below one of 4 KiB, as deep as
+// Argon2id's work leaves its blocks: beneath what a thread still runs once its function has
+// returned (std::thread frees its state, glibc ends the thread), which would overwrite it.
+[[gnu::noinline]] void plant_copy(std::span<const std::uint8_t> secret) {
   std::uint8_t copy[32];
   std::memcpy(copy, secret.data(), sizeof copy);
   asm volatile("" : : "r"(copy) : "memory");
+}
+
+[[gnu::noinline]] void plant(std::span<const std::uint8_t> secret) {
+  std::uint8_t depth[4096];
+  asm volatile("" : : "r"(depth) : "memory");
+  plant_copy(secret);
 }
 
 bool any_names(const StackReport& report, const std::string& where) {
@@ -58,13 +66,12 @@ TEST_F(StackWipeTest, TheScanFindsACopyPlantedOnEitherKindOfStack) {
   EXPECT_EQ(own.stacks, 1u);
 
   const StackReport helper = scan_stacks_of([&] {
-    std::thread thread;
-    ASSERT_TRUE(start_on_owned_stack(thread, [&] { plant(s.password); }));
+    std::thread thread([&] { plant(s.password); });
     thread.join();
   });
   EXPECT_TRUE(any_names(helper, "\"master password\""))
       << ::testing::PrintToString(helper.findings);
-  EXPECT_TRUE(any_names(helper, "helper stack 1"));
+  EXPECT_TRUE(any_names(helper, "thread stack 1"));
   EXPECT_FALSE(any_names(helper, "the operation's stack"));
   EXPECT_EQ(helper.stacks, 2u);
 }
@@ -133,7 +140,6 @@ TEST_F(StackWipeTest, Argon2idOnEveryFlavourAndItsHelpers) {
       argon2::Options options;
       options.flavour = flavour;
       options.max_threads = threads;
-      options.start_thread = start_on_owned_stack;
       std::array<std::uint8_t, 32> tag{};
       argon2::Status status = argon2::Status::bad_parameters;
       const StackReport report = scan_stacks_of([&] {
@@ -150,8 +156,8 @@ TEST_F(StackWipeTest, Argon2idOnEveryFlavourAndItsHelpers) {
 }
 
 // The key derivation and the methods that handle secrets, on success and with wrong
-// credentials. The vault with four lanes has Argon2id start its helper threads (on stacks of
-// their own: only the calling thread's is looked into here).
+// credentials. The vault with four lanes has Argon2id start its helper threads, whose stacks
+// are looked into as well.
 TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   const Secrets& s = secrets();
   const Result<Key32> recovery_key = parse_recovery_key(s.recovery_key.view());
@@ -185,9 +191,14 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
     entry_id = guard.open_vault()->records.entries.back().id;
   }
 
+  // Argon2id's threads for four lanes: the calling one and a helper for each further lane the
+  // hardware runs at once.
+  const std::size_t four_lane_threads =
+      std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
   struct Case {
     const char* name;
     std::function<bool()> run;  // true when the operation gave what it should
+    std::size_t stacks = 1;     // the operation's and its helpers'
   };
   const Case cases[] = {
       // the reveal first, while the vault with the entry is installed
@@ -206,11 +217,13 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
          // The same header: the same draws, so the same DEK and KEK.
          return created.ok() && std::equal(four_lane_file.begin(), four_lane_file.begin() + 160,
                                            created.value().file.begin());
-       }},
+       },
+       four_lane_threads},
       {"unlocking the four-lane vault",
        [&] {
          return methods::unlock_vault(s.password, s.recovery_key.view(), four_lane_file).ok();
-       }},
+       },
+       four_lane_threads},
       {"unlocking the cheap vault",
        [&] { return methods::unlock_vault(s.password, s.recovery_key.view(), s.file).ok(); }},
       {"unlocking with a wrong password",
@@ -229,6 +242,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
     bool succeeded = false;
     const StackReport report = scan_stacks_of([&] { succeeded = c.run(); });
     EXPECT_TRUE(succeeded);
+    EXPECT_EQ(report.stacks, c.stacks);
     EXPECT_TRUE(nothing_left_on(report));
   }
 }
