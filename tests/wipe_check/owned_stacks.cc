@@ -113,7 +113,6 @@ void search(const OwnedStack& stack, StackReport& report) {
   low -= low % 4096;
   const std::span<const std::uint8_t> used(stack.base + low, kStackBytes - low);
   ++report.stacks;
-  report.bytes_used = std::max(report.bytes_used, used.size());
   for (std::string& line : secrets_in(used, stack.name)) report.findings.push_back(std::move(line));
   munmap(stack.base, kStackBytes);
 }
@@ -157,8 +156,8 @@ StackReport scan_stacks_of(const std::function<void()>& operation) {
 using tindlebox::wipe_check::g_owning_new_threads;
 using tindlebox::wipe_check::glibc_pthread_create;
 
-// A thread started without attributes while an operation runs: on an owned stack, as the
-// thread starter's, and looked into with them.
+// A thread started without attributes while an operation runs gets an owned stack, looked
+// into with the operation's; any other goes to glibc as it is.
 extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread,
                                                                      const pthread_attr_t* attr,
                                                                      void* (*start)(void*),
@@ -170,8 +169,9 @@ extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* 
   if (stack == nullptr) return EAGAIN;
   pthread_attr_t owned;
   int result = pthread_attr_init(&owned);
-  if (result == 0)
+  if (result == 0) {
     result = pthread_attr_setstack(&owned, stack, tindlebox::wipe_check::kStackBytes);
+  }
   auto* far_down = new tindlebox::wipe_check::Start{start, arg};
   if (result == 0) {
     result = glibc_pthread_create()(thread, &owned, tindlebox::wipe_check::run_start, far_down);

@@ -15,8 +15,7 @@
 namespace tindlebox::wipe_check {
 
 struct StackReport {
-  std::size_t stacks = 0;      // stacks looked into: the operation's and every other thread's
-  std::size_t bytes_used = 0;  // from the top of each stack down to its deepest written byte
+  std::size_t stacks = 0;  // stacks looked into: the operation's and every other thread's
   std::vector<std::string> findings;
 };
 
