@@ -77,6 +77,8 @@ tb_layer(native ROOT src DIRS native
 tb_layer(jni ROOT src DIRS native/jni USES native PACKAGES jni)
 # The desktop command line: over the operations of native, never over jni.
 tb_layer(cli ROOT . DIRS cli cli/commands USES native PACKAGES utf8proc threads)
+# The recovery page's C interface (WebAssembly only): over the operations of native as well.
+tb_layer(web ROOT . DIRS web USES native)
 # What the test programs share.
 tb_layer(argon2_oracle ROOT tests DIRS support/argon2_oracle PACKAGES libargon2 threads)
 tb_layer(testing ROOT tests DIRS support USES platform bytes text vault

@@ -1,5 +1,5 @@
 // The 1 KiB memory block of Argon2id and the compression G over two blocks, one flavour per
-// instruction set (portable C++, SSSE3, AVX2, NEON). Only argon2id.cc and the flavours include
+// instruction set (portable C++, SSSE3, AVX2, NEON, WebAssembly SIMD128). Only argon2id.cc and the flavours include
 // this.
 #pragma once
 
@@ -41,6 +41,9 @@ BlockFunctions ssse3_block_functions();  // only where the CPU has SSSE3
 #endif
 #if defined(__aarch64__)
 BlockFunctions neon_block_functions();
+#endif
+#if defined(__wasm_simd128__)
+BlockFunctions wasm128_block_functions();
 #endif
 
 }  // namespace tindlebox::argon2

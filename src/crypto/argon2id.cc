@@ -329,6 +329,10 @@ BlockFunctions block_functions(Flavour flavour) {
     case Flavour::neon:
       return neon_block_functions();
 #endif
+#if defined(__wasm_simd128__)
+    case Flavour::wasm128:
+      return wasm128_block_functions();
+#endif
     default:
       return portable_block_functions();
   }
@@ -337,6 +341,8 @@ BlockFunctions block_functions(Flavour flavour) {
 Flavour fastest_flavour() {
 #if defined(__aarch64__)
   return Flavour::neon;
+#elif defined(__wasm_simd128__)
+  return Flavour::wasm128;
 #else
   if (flavour_runs_here(Flavour::avx2)) return Flavour::avx2;
   return flavour_runs_here(Flavour::ssse3) ? Flavour::ssse3 : Flavour::portable;
@@ -394,6 +400,12 @@ bool flavour_runs_here(Flavour flavour) {
 #else
       return false;
 #endif
+    case Flavour::wasm128:
+#if defined(__wasm_simd128__)
+      return true;
+#else
+      return false;
+#endif
   }
   return false;
 }
@@ -412,6 +424,8 @@ const char* flavour_name(Flavour flavour) {
       return "avx2";
     case Flavour::neon:
       return "neon";
+    case Flavour::wasm128:
+      return "wasm128";
   }
   return "?";
 }
@@ -475,7 +489,13 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
   }
   secure_wipe(seed, sizeof seed);
 
+#if defined(__EMSCRIPTEN__)
+  // A page's module has no threads (a page opened from disk gets no shared memory for them):
+  // the lanes take turns on the calling thread.
+  const unsigned hardware = 1;
+#else
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+#endif
   std::uint32_t threads = std::min<std::uint32_t>(cost.lanes, hardware);
   if (options.max_threads != 0) threads = std::min(threads, options.max_threads);
   fill_memory(g, threads, options.start_thread ? options.start_thread : start_std_thread);

@@ -19,9 +19,9 @@ struct Argon2idCost {
 namespace argon2 {
 
 // How G is computed. `automatic` takes the fastest flavour this CPU has.
-enum class Flavour : std::uint8_t { automatic, portable, ssse3, avx2, neon };
+enum class Flavour : std::uint8_t { automatic, portable, ssse3, avx2, neon, wasm128 };
 inline constexpr Flavour kFlavours[] = {Flavour::portable, Flavour::ssse3, Flavour::avx2,
-                                        Flavour::neon};
+                                        Flavour::neon, Flavour::wasm128};
 
 // Whether `flavour` is compiled in and this CPU can run it (`automatic` always can).
 bool flavour_runs_here(Flavour flavour);
@@ -43,7 +43,7 @@ using ThreadStarter = bool (*)(std::thread& thread, std::function<void()> work);
 struct Options {
   Flavour flavour = Flavour::automatic;
   // Most threads to compute on, the calling one included; 0: one per lane, as many as the
-  // hardware runs at once.
+  // hardware runs at once. WebAssembly builds have no threads: there it is always one.
   std::uint32_t max_threads = 0;
   // nullptr: std::thread. Tests pass one that fails to see the calling thread take over.
   ThreadStarter start_thread = nullptr;

@@ -1,13 +1,18 @@
-// fill_random: getrandom(2) in large chunks, /dev/urandom only on kernels without the call.
+// fill_random: getrandom(2) in large chunks, /dev/urandom only on kernels without the call; in
+// a browser's WebAssembly module, crypto.getRandomValues.
 // getrandom is called through syscall(2): Android's C library has the wrapper only from API 28
 // on, the system call itself since Linux 3.17. libsodium's randombytes_buf is not used because
 // it goes through a small stream buffer and is about half as fast for the 64 MiB of padding
 // that the largest vault needs. Test builds (TB_TEST_SEAM) let a test replace the source.
 #include "platform/random.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstddef>
@@ -26,6 +31,30 @@ namespace {
 #if TB_TEST_SEAM
 std::atomic<test_seam::RandomSource*> g_random_source{nullptr};
 #endif
+
+#if defined(__EMSCRIPTEN__)
+
+// crypto.getRandomValues of the page or worker the module runs in, 65536 bytes a call (its
+// limit), straight into the module's memory; 0 when it is missing or throws. Emscripten's own
+// getentropy would abort the module instead of reporting the failure.
+EM_JS(int, tb_fill_from_browser, (std::uint8_t* out, std::size_t size), {
+  try {
+    const source = globalThis.crypto;
+    if (!source || typeof source.getRandomValues !== "function") return 0;
+    for (let done = 0; done < size; done += 65536) {
+      source.getRandomValues(HEAPU8.subarray(out + done, out + Math.min(size, done + 65536)));
+    }
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+bool fill_from_os(std::uint8_t* out, std::size_t size) {
+  return size == 0 || tb_fill_from_browser(out, size) == 1;
+}
+
+#else
 
 // Largest request the kernel serves in one getrandom call.
 constexpr std::size_t kChunk = 32u * 1024u * 1024u - 1u;
@@ -77,6 +106,8 @@ bool fill_from_os(std::uint8_t* out, std::size_t size) {
   }
   return true;
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace
 

@@ -1,0 +1,82 @@
+// Unlocking at the creation cost (Argon2id 128 MiB, 4 passes, 2 lanes) in the recovery page in
+// headless Chromium, beside this library's Argon2id on one native thread, in the same run: the
+// page has no threads, so one native thread is the fair measure. Run by ./run bench.
+// node web_unlock.js --cli TINDLEBOX --page PAGE --chromium CHROMIUM --native KDF_BENCH [--runs N]
+"use strict";
+
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const driver = require("../tests/web/page_driver");
+
+const options = { runs: "5" };
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
+const runs = Number(options.runs);
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function pageUnlocks(file, password, key) {
+  const { browser, profile } = await driver.launch(options.chromium);
+  try {
+    const { page, requests } = await driver.openPage(browser, options.page);
+    const bytes = Array.from(fs.readFileSync(file));
+    // As a user's first unlock: after the worker has readied itself, which it does at once
+    // while the file is chosen and the secrets are typed.
+    await page.waitForFunction(() => window.tbPrepared === true, { timeout: 60000 });
+    const times = await page.evaluate(async (fileBytes, pw, k, n) => {
+      const encoder = new TextEncoder();
+      const out = [];
+      for (let i = 0; i < n; ++i) {
+        const message = { op: "unlock", password: encoder.encode(pw), key: encoder.encode(k),
+          file: new Uint8Array(fileBytes) };
+        const started = performance.now();
+        // request() is the page's own: the worker, the module and the transfer as a user has them.
+        const reply = await request(message, [message.password.buffer, message.key.buffer,
+          message.file.buffer]);
+        out.push(performance.now() - started);
+        if (!reply.ok) throw new Error(reply.message);
+        await request({ op: "lock" });
+      }
+      return out;
+    }, bytes, password, key, runs);
+    if (requests.length !== 0) throw new Error(`network requests: ${requests}`);
+    return times;
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+function nativeOneThread() {
+  const out = execFileSync(options.native, ["--benchmark_filter=Argon2idCreationCost/ours_one_thread$",
+    `--benchmark_repetitions=${runs}`, "--benchmark_format=json"], { encoding: "utf8" });
+  const report = JSON.parse(out);
+  const times = report.benchmarks.filter((b) => b.run_type === "iteration").map((b) => {
+    const scale = { ns: 1e-6, us: 1e-3, ms: 1, s: 1000 }[b.time_unit];
+    return b.real_time * scale;
+  });
+  return times;
+}
+
+async function main() {
+  const made = driver.makeVaults(options.cli, { bench: [] });
+  try {
+    const native = nativeOneThread();
+    const page = await pageUnlocks(made.files.bench, made.password, made.key);
+    const n = median(native);
+    const p = median(page);
+    console.log(`Unlock at the creation cost, median of ${runs}:`);
+    console.log(`  native Argon2id, one thread: ${n.toFixed(0)} ms  (${native.map((t) => t.toFixed(0)).join(", ")})`);
+    console.log(`  recovery page in Chromium:   ${p.toFixed(0)} ms  (${page.map((t) => t.toFixed(0)).join(", ")})`);
+    console.log(`  page / native: ${(p / n).toFixed(2)} x  (goal: at most 2.5 x)`);
+  } finally {
+    fs.rmSync(made.dir, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
