@@ -1,9 +1,11 @@
-// Sealing and opening vaults that fill the 64 KiB, 4 MiB and 64 MiB buckets, each beside the raw
-// cost of the same work: for a seal, random bytes for the whole bucket and one in-place
-// XChaCha20-Poly1305 encryption into a fresh buffer; for an opening, one decryption into a fresh
-// buffer and a simdjson DOM parse with a fresh parser. BM_SealPeakMemory measures the memory one
-// 64 MiB seal adds at its peak, as heap bytes (this executable counts its allocations) and as
-// resident memory (VmHWM after resetting it through /proc/self/clear_refs), over the bucket.
+// Sealing and opening vaults that fill each of the six buckets to about 90 %, each beside the
+// bare cost of the same work: for a seal (BM_BareSeal), random bytes for the padding the vault
+// has and one in-place XChaCha20-Poly1305 encryption of the bucket in a fresh buffer; for an
+// opening (BM_RawOpen), one decryption into a fresh buffer and a simdjson DOM parse with a fresh
+// parser, without building records. BM_SealPeakMemory and BM_OpenPeakMemory measure the memory
+// one 64 MiB seal or opening adds at its peak, as heap bytes (this executable counts its
+// allocations) and as resident memory (VmHWM after resetting it through /proc/self/clear_refs),
+// over the bucket.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <simdjson.h>
@@ -84,13 +86,9 @@ constexpr std::size_t kNonceBytes = 24;
 // A vault whose JSON fills about 90% of `bucket` with entries of about 700 bytes (at most the
 // 100000 entries a payload may hold, so the largest vault still opens).
 OpenVault vault_for_bucket(std::size_t bucket) {
-  OpenVault v = tindlebox::testing::make_open_vault(tindlebox::testing::empty_vault_data());
-  const std::size_t count = bucket * 9 / 10 / 700;
-  v.vault.entries.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    v.vault.entries.push_back(tindlebox::testing::make_test_entry(i, 330));
-  }
-  const std::size_t json = tindlebox::vault_json_size(v.vault);
+  OpenVault v = tindlebox::testing::make_open_vault(tindlebox::testing::vault_data_filling(bucket));
+  const std::size_t count = v.records.entries.size();
+  const std::size_t json = tindlebox::vault_json_size(v.records);
   if (json + 8 > bucket || (bucket > kPaddingBuckets[0] && json + 8 <= bucket / 4) ||
       count > tindlebox::kMaxEntries) {
     std::fprintf(stderr, "vault of %zu entries (%zu JSON bytes) misses the bucket %zu\n", count,
@@ -128,20 +126,27 @@ void BM_SealVault(benchmark::State& state) {
   set_bytes(state, bucket);
 }
 
-void BM_RawSeal(benchmark::State& state) {
+// The least a seal of this vault can cost: the OS random source over the padding the vault's
+// payload actually has, then one in-place XChaCha20-Poly1305 encryption of the whole bucket in
+// a fresh buffer of the file's size.
+void BM_BareSeal(benchmark::State& state) {
   const auto bucket = static_cast<std::size_t>(state.range(0));
+  const std::size_t padding = bucket - 8 - tindlebox::vault_json_size(cached_vault(bucket).records);
   std::uint8_t key[32];
   std::uint8_t nonce[kNonceBytes];
   std::uint8_t ad[160] = {};
   randombytes_buf(key, sizeof key);
   randombytes_buf(nonce, sizeof nonce);
   for (auto _ : state) {
-    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[bucket + kTagBytes]);
-    if (!tindlebox::fill_random(std::span<std::uint8_t>(out.get(), bucket)).ok()) std::abort();
+    std::unique_ptr<std::uint8_t[]> file(new std::uint8_t[192 + bucket + kTagBytes]);
+    std::uint8_t* out = file.get() + 192;
+    if (!tindlebox::fill_random(std::span<std::uint8_t>(out + bucket - padding, padding)).ok()) {
+      std::abort();
+    }
     unsigned long long written = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(out.get(), &written, out.get(), bucket, ad,
-                                               sizeof ad, nullptr, nonce, key);
-    benchmark::DoNotOptimize(out.get());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(out, &written, out, bucket, ad, sizeof ad, nullptr,
+                                               nonce, key);
+    benchmark::DoNotOptimize(file.get());
   }
   set_bytes(state, bucket);
 }
@@ -249,14 +254,12 @@ void BM_OpenPeakMemory(benchmark::State& state) {
 }
 
 void Buckets(benchmark::internal::Benchmark* b) {
-  b->Arg(static_cast<std::int64_t>(kPaddingBuckets[0]));
-  b->Arg(static_cast<std::int64_t>(kPaddingBuckets[3]));
-  b->Arg(static_cast<std::int64_t>(kPaddingBuckets[5]));
+  for (const std::size_t bucket : kPaddingBuckets) b->Arg(static_cast<std::int64_t>(bucket));
   b->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_SealVault)->Apply(Buckets);
-BENCHMARK(BM_RawSeal)->Apply(Buckets);
+BENCHMARK(BM_BareSeal)->Apply(Buckets);
 BENCHMARK(BM_OpenPayload)->Apply(Buckets);
 BENCHMARK(BM_RawOpen)->Apply(Buckets);
 BENCHMARK(BM_SealPeakMemory)

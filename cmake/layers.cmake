@@ -83,3 +83,5 @@ tb_layer(web ROOT . DIRS web USES native)
 tb_layer(argon2_oracle ROOT tests DIRS support/argon2_oracle PACKAGES libargon2 threads)
 tb_layer(testing ROOT tests DIRS support USES platform bytes text vault
          PACKAGES sodium simdjson gtest)
+# simdjson's DOM parser under the vault record rules: the oracle of the vault JSON reader.
+tb_layer(json_oracle ROOT tests DIRS support/json_oracle USES vault PACKAGES simdjson)

@@ -1,14 +1,18 @@
-// The JSON form of VaultData. read_vault_json on its own, both ways the reader runs: from a
-// copy with zeroed spare bytes, and in place with arbitrary bytes behind the text (as behind a
-// payload's JSON lie its random padding bytes). The two must agree, and what reads must survive
-// a write-and-read round trip. The writer's side: an input that is UTF-8, stored as the texts
+// The JSON form of VaultData. read_vault_json on its own, from the whole text and from the
+// text cut into small pieces, against simdjson's DOM parser under the same record rules: all
+// three must accept the same texts and read the same records, and what reads must survive a
+// write-and-read round trip. The writer's side: an input that is UTF-8, stored as the texts
 // of an entry, must also survive that round trip, whatever it needs escaped.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/json_oracle/simdjson_vault_reader.h"
+#include "support/split_json.h"
 #include "text/utf8.h"
 #include "vault/records_json.h"
 
@@ -26,24 +30,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check_json_round_trip(vault);
   }
 
-  Result<VaultData> copied = read_vault_json(data, size, size);
+  const std::span<const std::uint8_t> json(data, size);
+  Result<VaultData> whole = read_vault_json(json);
 
-  // Spare bytes taken from the input itself, so the fuzzer controls what follows the text.
-  std::vector<std::uint8_t> in_place(data, data + size);
-  for (std::size_t i = 0; i < kJsonReadPadding; ++i) {
-    in_place.push_back(size == 0 ? '1' : data[i % size]);
-  }
-  Result<VaultData> read_in_place = read_vault_json(in_place.data(), size, in_place.size());
+  // The same text in pieces of a length the input picks (1 to 16 bytes), so every token is
+  // cut somewhere: the reader must not care where one piece ends.
+  const std::size_t piece = size == 0 ? 1 : 1 + data[size - 1] % 16;
+  testing::SplitJson split(json, piece);
+  Result<VaultData> in_pieces = read_vault_json(split, static_cast<std::size_t>(-1));
 
-  TB_FUZZ_CHECK(copied.ok() == read_in_place.ok());
-  if (!copied.ok()) {
-    TB_FUZZ_CHECK(copied.error().kind() == ErrorKind::InvalidFormat);
-    TB_FUZZ_CHECK(read_in_place.error().kind() == ErrorKind::InvalidFormat);
+  // simdjson's DOM parser under the same record rules accepts exactly the same texts.
+  const std::optional<VaultData> oracle = testing::read_vault_json_with_simdjson(json);
+
+  TB_FUZZ_CHECK(whole.ok() == in_pieces.ok());
+  TB_FUZZ_CHECK(whole.ok() == oracle.has_value());
+  if (!whole.ok()) {
+    TB_FUZZ_CHECK(whole.error().kind() == ErrorKind::InvalidFormat);
+    TB_FUZZ_CHECK(in_pieces.error().kind() == ErrorKind::InvalidFormat);
     return 0;
   }
-  TB_FUZZ_CHECK(copied.value() == read_in_place.value());
+  TB_FUZZ_CHECK(whole.value() == in_pieces.value());
+  TB_FUZZ_CHECK(whole.value() == *oracle);
 
   // The reader leaves schema and entry count to the payload rules; the round trip holds for any.
-  fuzz::check_json_round_trip(copied.value());
+  fuzz::check_json_round_trip(whole.value());
   return 0;
 }

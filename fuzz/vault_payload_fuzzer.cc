@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TB_FUZZ_CHECK(sealed.value().header == header);
   Result<VaultData> opened = open_payload(sealed.value(), fuzz::kDek);
 
-  Result<VaultData> direct = read_vault_json(data, size, size);
+  Result<VaultData> direct = read_vault_json(std::span<const std::uint8_t>(data, size));
   const bool follows_rules =
       direct.ok() && direct.value().schema == 1 && direct.value().entries.size() <= kMaxEntries;
   TB_FUZZ_CHECK(opened.ok() == follows_rules);

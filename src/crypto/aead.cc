@@ -3,6 +3,9 @@
 
 #include <sodium.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "crypto/sodium.h"
 #include "platform/wipe.h"
 
@@ -57,6 +60,66 @@ bool aead_open(std::span<std::uint8_t> out, std::span<const std::uint8_t> sealed
     return false;
   }
   return true;
+}
+
+// XChaCha20-Poly1305 spelled out as libsodium composes it: HChaCha20 over the first 16 nonce
+// bytes gives the subkey; ChaCha20-Poly1305 (RFC 8439) then runs under it with the nonce
+// 0x00000000 || the last 8 bytes. The Poly1305 key is keystream block 0, the plaintext starts
+// at block 1.
+AeadPieceOpener::AeadPieceOpener(std::span<const std::uint8_t> sealed,
+                                 std::span<const std::uint8_t> associated_data,
+                                 std::span<const std::uint8_t, kAeadNonceBytes> nonce,
+                                 std::span<const std::uint8_t, kAeadKeyBytes> key)
+    : associated_data_(associated_data) {
+  static_assert(crypto_core_hchacha20_OUTPUTBYTES == kAeadKeyBytes);
+  static_assert(crypto_stream_chacha20_ietf_NONCEBYTES == sizeof inner_nonce_);
+  if (!sodium_ready() || sealed.size() < kAeadTagBytes) return;
+  ciphertext_ = sealed.first(sealed.size() - kAeadTagBytes);
+  tag_ = sealed.last(kAeadTagBytes);
+  if (crypto_core_hchacha20(subkey_, nonce.data(), key.data(), nullptr) != 0) return;
+  std::memcpy(inner_nonce_ + 4, nonce.data() + crypto_core_hchacha20_INPUTBYTES, 8);
+  usable_ = true;
+}
+
+AeadPieceOpener::~AeadPieceOpener() { secure_wipe(subkey_, sizeof subkey_); }
+
+bool AeadPieceOpener::verify() {
+  if (!usable_) return false;
+  static const std::uint8_t kZeros[16] = {};
+  std::uint8_t block0[64];
+  crypto_stream_chacha20_ietf(block0, sizeof block0, inner_nonce_, subkey_);
+  crypto_onetimeauth_poly1305_state state;
+  crypto_onetimeauth_poly1305_init(&state, block0);
+  secure_wipe(block0, sizeof block0);
+  const auto pad = [](std::size_t n) { return (16 - (n & 15)) & 15; };
+  crypto_onetimeauth_poly1305_update(&state, associated_data_.data(), associated_data_.size());
+  crypto_onetimeauth_poly1305_update(&state, kZeros, pad(associated_data_.size()));
+  crypto_onetimeauth_poly1305_update(&state, ciphertext_.data(), ciphertext_.size());
+  crypto_onetimeauth_poly1305_update(&state, kZeros, pad(ciphertext_.size()));
+  std::uint8_t lengths[16];
+  const std::uint64_t sizes[2] = {associated_data_.size(), ciphertext_.size()};
+  for (int i = 0; i < 16; ++i) {
+    lengths[i] = static_cast<std::uint8_t>(sizes[i / 8] >> (8 * (i % 8)));
+  }
+  crypto_onetimeauth_poly1305_update(&state, lengths, sizeof lengths);
+  std::uint8_t computed[16];
+  crypto_onetimeauth_poly1305_final(&state, computed);
+  secure_wipe(&state, sizeof state);
+  verified_ = crypto_verify_16(computed, tag_.data()) == 0;
+  return verified_;
+}
+
+void AeadPieceOpener::decrypt(std::size_t offset, std::span<std::uint8_t> out) const {
+  // Misuse is a bug: it would hand out unverified plaintext or run past the message.
+  if (!verified_ || offset % kBlockBytes != 0 || offset > ciphertext_.size() ||
+      out.size() > ciphertext_.size() - offset) {
+    std::abort();
+  }
+  if (out.empty()) return;
+  const std::uint64_t block = 1 + offset / kBlockBytes;
+  if (block > UINT32_MAX) std::abort();
+  crypto_stream_chacha20_ietf_xor_ic(out.data(), ciphertext_.data() + offset, out.size(),
+                                     inner_nonce_, static_cast<std::uint32_t>(block), subkey_);
 }
 
 }  // namespace tindlebox

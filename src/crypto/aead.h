@@ -30,4 +30,41 @@ bool aead_open(std::span<std::uint8_t> out, std::span<const std::uint8_t> sealed
                std::span<const std::uint8_t, kAeadNonceBytes> nonce,
                std::span<const std::uint8_t, kAeadKeyBytes> key);
 
+// Opens a sealed message (ciphertext then tag, as aead_open takes it) a piece at a time, so a
+// large plaintext never has to exist whole: verify() checks the tag over all of the ciphertext,
+// and only after it succeeded does decrypt() turn a range of it into plaintext. The result is
+// the same as aead_open's. Holds a key derived from the caller's key and wipes it.
+class AeadPieceOpener {
+ public:
+  // Ranges passed to decrypt() start at multiples of this many bytes.
+  static constexpr std::size_t kBlockBytes = 64;
+
+  // `sealed` must stay valid as long as the opener; it is at least the tag long.
+  AeadPieceOpener(std::span<const std::uint8_t> sealed,
+                  std::span<const std::uint8_t> associated_data,
+                  std::span<const std::uint8_t, kAeadNonceBytes> nonce,
+                  std::span<const std::uint8_t, kAeadKeyBytes> key);
+  ~AeadPieceOpener();
+  AeadPieceOpener(const AeadPieceOpener&) = delete;
+  AeadPieceOpener& operator=(const AeadPieceOpener&) = delete;
+
+  std::size_t plaintext_size() const { return ciphertext_.size(); }
+
+  // Whether the tag verifies; false also for a message shorter than the tag.
+  bool verify();
+
+  // Decrypts plaintext bytes [offset, offset + out.size()) into `out`. Only after verify()
+  // returned true; `offset` a multiple of kBlockBytes; the range inside the plaintext.
+  void decrypt(std::size_t offset, std::span<std::uint8_t> out) const;
+
+ private:
+  std::span<const std::uint8_t> ciphertext_;
+  std::span<const std::uint8_t> tag_;
+  std::span<const std::uint8_t> associated_data_;
+  std::uint8_t subkey_[kAeadKeyBytes] = {};
+  std::uint8_t inner_nonce_[12] = {};
+  bool usable_ = false;
+  bool verified_ = false;
+};
+
 }  // namespace tindlebox

@@ -31,12 +31,28 @@ void append_bool(Out& out, bool value) {
   append_raw(out, value ? std::string_view("true") : std::string_view("false"));
 }
 
+// Whether `text` holds a byte that a JSON string must escape. Written as one pass without early
+// exit so the compiler vectorizes it: most texts need no escape and are then copied whole.
+inline bool needs_escape(std::string_view text) {
+  unsigned char found = 0;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    found |= static_cast<unsigned char>((c < 0x20) | (c == '"') | (c == '\\'));
+  }
+  return found != 0;
+}
+
 // A JSON string: the text between quotation marks with the escapes above; every other byte,
 // non-ASCII and U+007F included, is copied as it is.
 template <class Out>
 void append_string(Out& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
+  if (!needs_escape(text)) {
+    append_raw(out, text);
+    out.push_back('"');
+    return;
+  }
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);

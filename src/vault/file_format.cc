@@ -1,6 +1,8 @@
 // Encoding, reading, sealing and opening of the vault file. The seal builds the whole file in
 // one allocation: the padded plaintext is laid out at the ciphertext offset and encrypted in
-// place, so a seal needs little more memory than the file it returns.
+// place, so a seal needs little more memory than the file it returns. The opening checks the
+// tag first and then decrypts the JSON text a window at a time while the records are built
+// from it, so it needs little more memory than the records.
 #include "vault/file_format.h"
 
 #include <algorithm>
@@ -27,6 +29,9 @@ constexpr std::size_t kLengthPrefixBytes = 8;
 constexpr std::size_t kMaxCiphertextBytes = kPaddingBuckets.back() + kAeadTagBytes;
 constexpr std::size_t kMaxJsonBytes = kPaddingBuckets.back() - kLengthPrefixBytes;
 constexpr std::uint64_t kPayloadSchema = 1;
+// How much plaintext an opening decrypts at a time: the records are built from it as it goes.
+constexpr std::size_t kOpenWindowBytes = 64 * 1024;
+static_assert(kOpenWindowBytes % AeadPieceOpener::kBlockBytes == 0);
 
 static_assert(kHeaderBytes + kAeadNonceBytes + 8 == kCiphertextOffset);
 static_assert(kMinFileBytes == kCiphertextOffset + kAeadTagBytes);
@@ -58,6 +63,49 @@ class PlaintextGuard {
 
  private:
   std::span<std::uint8_t> plaintext_;
+};
+
+// The JSON text of an opened payload, decrypted one window at a time as the reader asks for
+// it. The window is the only plaintext there is; it is wiped when the pieces go away.
+class PayloadPieces final : public JsonPieces {
+ public:
+  PayloadPieces(const AeadPieceOpener& opener, std::size_t window_bytes)
+      : opener_(opener), window_(window_bytes) {}
+
+  // The first window of the plaintext, decrypted: it holds the length field.
+  std::span<const std::uint8_t> first_window() {
+    decrypt_window(0);
+    return window_;
+  }
+
+  // From now on the pieces are plaintext bytes [start, start + length).
+  void set_text(std::size_t start, std::size_t length) {
+    next_ = start;
+    end_ = start + length;
+  }
+
+  std::span<const std::uint8_t> next() override {
+    if (next_ >= end_) return {};
+    const std::size_t window_start = next_ - next_ % window_.size();
+    if (window_start != decrypted_at_) decrypt_window(window_start);
+    const std::size_t from = next_ - window_start;
+    const std::size_t to = std::min(window_.size(), end_ - window_start);
+    next_ = window_start + to;
+    return std::span<const std::uint8_t>(window_).subspan(from, to - from);
+  }
+
+ private:
+  void decrypt_window(std::size_t start) {
+    const std::size_t length = std::min(window_.size(), opener_.plaintext_size() - start);
+    opener_.decrypt(start, std::span<std::uint8_t>(window_).first(length));
+    decrypted_at_ = start;
+  }
+
+  const AeadPieceOpener& opener_;
+  SecretBytes window_;
+  std::size_t decrypted_at_ = static_cast<std::size_t>(-1);
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 }  // namespace
@@ -118,36 +166,33 @@ Result<SealedFile> parse_vault_file(std::span<const std::uint8_t> file) {
 Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek) {
   const Key32 key(dek);
   const std::array<std::uint8_t, kHeaderBytes> header = encode_header(sealed.header);
-  if (sealed.ciphertext.size() < kAeadTagBytes) return CoreError::Tampered();
-  const std::size_t plaintext_length = sealed.ciphertext.size() - kAeadTagBytes;
+  AeadPieceOpener opener(sealed.ciphertext, header, sealed.payload_nonce, key.span());
+  if (!opener.verify()) return CoreError::Tampered();
+  const std::size_t plaintext_length = opener.plaintext_size();
+  if (plaintext_length < kLengthPrefixBytes) return CoreError::InvalidFormat();
 
-  // Spare zero bytes behind the plaintext let the JSON reader parse the text in place.
-  SecretBytes plaintext;
   try {
-    plaintext.resize(plaintext_length + kJsonReadPadding);
+    PayloadPieces pieces(opener, std::min(plaintext_length, kOpenWindowBytes));
+    std::uint64_t json_length = 0;
+    ByteReader length_field(pieces.first_window().first(kLengthPrefixBytes));
+    if (!length_field.read_u64(&json_length)) std::abort();
+    // Checked in 64 bits before it becomes a size_t.
+    if (json_length == 0 || json_length > plaintext_length - kLengthPrefixBytes) {
+      return CoreError::InvalidFormat();
+    }
+    pieces.set_text(kLengthPrefixBytes, static_cast<std::size_t>(json_length));
+    Result<VaultData> vault = read_vault_json(pieces, kMaxEntries);
+    if (!vault.ok()) {
+      if (vault.error().kind() == ErrorKind::Internal) return vault.take_error();
+      return CoreError::InvalidFormat();
+    }
+    if (vault.value().schema != kPayloadSchema) return CoreError::InvalidFormat();
+    if (vault.value().entries.size() > kMaxEntries) return CoreError::InvalidFormat();
+    // The bytes after the JSON text are padding and are not even decrypted.
+    return vault;
   } catch (const std::bad_alloc&) {
     return CoreError::Internal();
   }
-  const std::span<std::uint8_t> opened(plaintext.data(), plaintext_length);
-  if (!aead_open(opened, sealed.ciphertext, header, sealed.payload_nonce, key.span())) {
-    return CoreError::Tampered();
-  }
-
-  ByteReader in(opened);
-  std::uint64_t json_length = 0;
-  if (!in.read_u64(&json_length)) return CoreError::InvalidFormat();
-  std::span<const std::uint8_t> json;  // checked in 64 bits before it becomes a size_t
-  if (json_length == 0 || !in.read_bytes(json_length, &json)) return CoreError::InvalidFormat();
-  Result<VaultData> vault = read_vault_json(plaintext.data() + kLengthPrefixBytes, json.size(),
-                                            plaintext.size() - kLengthPrefixBytes);
-  if (!vault.ok()) {
-    if (vault.error().kind() == ErrorKind::Internal) return vault.take_error();
-    return CoreError::InvalidFormat();
-  }
-  if (vault.value().schema != kPayloadSchema) return CoreError::InvalidFormat();
-  if (vault.value().entries.size() > kMaxEntries) return CoreError::InvalidFormat();
-  // The bytes after the JSON text are padding and are not looked at.
-  return vault;
 }
 
 Result<std::vector<std::uint8_t>> seal_vault(const OpenVault& open_vault) {

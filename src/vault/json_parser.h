@@ -1,6 +1,6 @@
-// simdjson as the vault reader uses it: the parser implementation is chosen in code, so nothing
-// in the environment can change how a vault reads, and a parser error becomes the CoreError the
-// caller sees.
+// simdjson as the vault reader uses it (for numbers of more than 19 digits, see json_reader.h):
+// the parser implementation is chosen in code, so nothing in the environment can change how a
+// vault reads, and a parser error can become the CoreError a caller sees.
 #pragma once
 
 #include <simdjson.h>

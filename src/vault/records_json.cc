@@ -1,10 +1,8 @@
 // VaultData as JSON. The writer is one template run over two sinks: a counting one that finds
 // the exact length, and one that fills a buffer of that length (the sealing lays the text
-// straight into the file buffer). The reader is simdjson's DOM parser followed by the record
-// rules below, which simdjson does not enforce by itself.
+// straight into the file buffer). The reader builds the records while JsonReader walks the
+// text, piece by piece, applying the record rules below as it goes.
 #include "vault/records_json.h"
-
-#include <simdjson.h>
 
 #include <algorithm>
 #include <array>
@@ -19,12 +17,10 @@
 #include <string_view>
 
 #include "text/json_writer.h"
-#include "vault/json_parser.h"
+#include "vault/json_reader.h"
 
 namespace tindlebox {
 namespace {
-
-static_assert(kJsonReadPadding >= simdjson::SIMDJSON_PADDING);
 
 // Member names of the vault in declaration order, shared by writer and reader.
 constexpr std::array<std::string_view, 4> kVaultMembers = {"schema", "created_at", "updated_at",
@@ -93,129 +89,119 @@ void write_vault(Out& out, const VaultData& vault) {
 
 // ---- Reading ----
 
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-
-// A JSON number without fraction or exponent, not negative, at most `max`. simdjson gives
-// such a number as int64 (up to INT64_MAX, "-0" included) or uint64 (above); anything with a
-// fraction or an exponent is a double, and a number beyond 2^64 - 1 fails the parse itself.
-bool read_unsigned(element value, std::uint64_t max, std::uint64_t& out) {
-  std::uint64_t number = 0;
-  std::int64_t signed_number = 0;
-  switch (value.type()) {
-    case element_type::INT64:
-      if (value.get(signed_number) != simdjson::SUCCESS || signed_number < 0) return false;
-      number = static_cast<std::uint64_t>(signed_number);
-      break;
-    case element_type::UINT64:
-      if (value.get(number) != simdjson::SUCCESS) return false;
-      break;
-    default:
-      return false;
-  }
-  if (number > max) return false;
-  out = number;
-  return true;
-}
+constexpr std::size_t kNoEntryLimit = static_cast<std::size_t>(-1);
 
 template <class T>
-bool read_uint(element value, T& out) {
+bool read_uint(JsonReader& in, T& out) {
   std::uint64_t number = 0;
-  if (!read_unsigned(value, std::numeric_limits<T>::max(), number)) return false;
+  if (!in.read_unsigned(std::numeric_limits<T>::max(), number)) return false;
   out = static_cast<T>(number);
   return true;
 }
 
-bool read_text(element value, std::string& out) {
-  std::string_view text;
-  if (value.get(text) != simdjson::SUCCESS) return false;
-  out.assign(text.data(), text.size());
-  return true;
+bool read_text(JsonReader& in, std::string& out) {
+  out.clear();
+  return in.read_string(out);
 }
 
 // A record in either of its forms: an object, whose members are matched by name (each record
 // member exactly once, any other member skipped), or an array of exactly all its values in
-// declaration order. `read_field(index, value)` reads the field with that declaration index.
+// declaration order. `read_field(index, level)` reads the field with that declaration index;
+// `level` is the nesting level a container in the field would have.
 template <std::size_t N, class ReadField>
-bool read_record(element value, const std::array<std::string_view, N>& members,
+bool read_record(JsonReader& in, int level, const std::array<std::string_view, N>& members,
                  ReadField read_field) {
-  simdjson::dom::object object;
-  simdjson::dom::array array;
-  if (value.get(object) == simdjson::SUCCESS) {
+  bool empty = false;
+  bool more = false;
+  if (in.peek() == '{') {
+    if (!in.open('{', level, empty)) return false;
     std::array<bool, N> seen{};
-    for (const simdjson::dom::key_value_pair member : object) {
-      const auto name = std::find(members.begin(), members.end(), member.key);
-      if (name == members.end()) continue;
-      const auto index = static_cast<std::size_t>(name - members.begin());
-      if (seen[index]) return false;
-      seen[index] = true;
-      if (!read_field(index, member.value)) return false;
+    std::size_t expected = 0;  // writers keep the declaration order: try the next member first
+    for (more = !empty; more;) {
+      std::string_view key;
+      if (!in.read_key(key) || !in.colon()) return false;
+      const auto name = expected < N && members[expected] == key
+                            ? members.begin() + static_cast<std::ptrdiff_t>(expected)
+                            : std::find(members.begin(), members.end(), key);
+      expected = static_cast<std::size_t>(name - members.begin()) + 1;
+      if (name == members.end()) {
+        if (!in.skip_value(level + 1)) return false;
+      } else {
+        const auto index = static_cast<std::size_t>(name - members.begin());
+        if (seen[index]) return false;
+        seen[index] = true;
+        if (!read_field(index, level + 1)) return false;
+      }
+      if (!in.next_or_close('}', more)) return false;
     }
     return std::all_of(seen.begin(), seen.end(), [](bool present) { return present; });
   }
-  if (value.get(array) == simdjson::SUCCESS) {
+  if (in.peek() == '[') {
+    if (!in.open('[', level, empty)) return false;
     std::size_t index = 0;
-    for (const element item : array) {
-      if (index == N) return false;
-      if (!read_field(index, item)) return false;
-      ++index;
+    for (more = !empty; more; ++index) {
+      if (index == N || !read_field(index, level + 1)) return false;
+      if (!in.next_or_close(']', more)) return false;
     }
     return index == N;
   }
   return false;
 }
 
-bool read_entry_field(std::size_t index, element value, Entry& entry) {
+bool read_entry_field(JsonReader& in, std::size_t index, Entry& entry) {
   switch (index) {
     case 0:
-      return read_text(value, entry.id);
+      return read_text(in, entry.id);
     case 1:
-      return read_text(value, entry.name);
+      return read_text(in, entry.name);
     case 2:
-      return read_text(value, entry.chain_id);
+      return read_text(in, entry.chain_id);
     case 3:
-      return read_uint(value, entry.word_count);
+      return read_uint(in, entry.word_count);
     case 4:
-      return read_text(value, entry.language);
+      return read_text(in, entry.language);
     case 5:
-      return read_uint(value, entry.created_at);
+      return read_uint(in, entry.created_at);
     case 6:
-      return read_uint(value, entry.last_verified_at);
+      return read_uint(in, entry.last_verified_at);
     case 7:
-      return read_text(value, entry.phrase_nonce);
+      return read_text(in, entry.phrase_nonce);
     case 8:
-      return read_text(value, entry.phrase_ciphertext);
+      return read_text(in, entry.phrase_ciphertext);
   }
   return false;
 }
 
-bool read_entries(element value, std::vector<Entry>& entries) {
-  simdjson::dom::array items;
-  if (value.get(items) != simdjson::SUCCESS) return false;
-  // size() saturates for huge arrays; the bound keeps a hostile count from reserving much.
-  entries.reserve(std::min(items.size(), kMaxEntries));
-  for (const element item : items) {
-    // Read in place; on failure the caller drops the whole record.
+// Each entry is built in place as its text goes by; past `max_entries` the read stops.
+bool read_entries(JsonReader& in, int level, std::vector<Entry>& entries,
+                  std::size_t max_entries) {
+  bool empty = false;
+  if (!in.open('[', level, empty)) return false;
+  for (bool more = !empty; more;) {
+    if (entries.size() == max_entries) return false;
     Entry& entry = entries.emplace_back();
-    if (!read_record(item, kEntryMembers, [&entry](std::size_t index, element field) {
-          return read_entry_field(index, field, entry);
+    if (!read_record(in, level + 1, kEntryMembers, [&](std::size_t index, int) {
+          return read_entry_field(in, index, entry);
         })) {
       return false;
     }
+    if (!in.next_or_close(']', more)) return false;
   }
   return true;
 }
 
-bool read_vault_field(std::size_t index, element value, VaultData& vault) {
+bool read_vault_field(JsonReader& in, std::size_t index, int level, VaultData& vault,
+                      std::size_t max_entries) {
   switch (index) {
     case 0:
-      return read_uint(value, vault.schema);
+      return read_uint(in, vault.schema);
     case 1:
-      return read_uint(value, vault.created_at);
+      return read_uint(in, vault.created_at);
     case 2:
-      return read_uint(value, vault.updated_at);
+      return read_uint(in, vault.updated_at);
     case 3:
-      return read_entries(value, vault.entries);
+      vault.entries.clear();
+      return read_entries(in, level, vault.entries, max_entries);
   }
   return false;
 }
@@ -247,30 +233,15 @@ Result<void> write_vault_json(const VaultData& vault, SecretBytes& out) {
   return {};
 }
 
-Result<VaultData> read_vault_json(const std::uint8_t* data, std::size_t length,
-                                  std::size_t capacity) {
+Result<VaultData> read_vault_json(JsonPieces& pieces, std::size_t max_entries) {
   try {
-    // simdjson reads up to SIMDJSON_PADDING bytes past the text; without that much spare room
-    // the text goes into a zero-padded copy, which is wiped on release.
-    if (capacity < length) std::abort();  // the caller must own at least the text
-    SecretBytes padded;
-    const std::uint8_t* text = data;
-    if (capacity - length < kJsonReadPadding) {
-      padded.resize(length + kJsonReadPadding);
-      if (length != 0) std::memcpy(padded.data(), data, length);
-      text = padded.data();
-    }
-    choose_json_implementation();
-    // A parser of its own: its tape and string buffer go away with this call.
-    simdjson::dom::parser parser;
-    element root;
-    const simdjson::error_code error = parser.parse(text, length, false).get(root);
-    if (error != simdjson::SUCCESS) return json_parse_error(error);
-
+    JsonReader in(pieces);
     VaultData vault;
-    if (!read_record(root, kVaultMembers, [&vault](std::size_t index, element field) {
-          return read_vault_field(index, field, vault);
-        })) {
+    if (!read_record(in, JsonReader::kRootLevel, kVaultMembers,
+                     [&](std::size_t index, int level) {
+                       return read_vault_field(in, index, level, vault, max_entries);
+                     }) ||
+        !in.at_end()) {
       return CoreError::InvalidFormat();
     }
     return vault;
@@ -279,6 +250,11 @@ Result<VaultData> read_vault_json(const std::uint8_t* data, std::size_t length,
   } catch (const std::length_error&) {
     return CoreError::Internal();
   }
+}
+
+Result<VaultData> read_vault_json(std::span<const std::uint8_t> json) {
+  WholeJson pieces(json);
+  return read_vault_json(pieces, kNoEntryLimit);
 }
 
 }  // namespace tindlebox

@@ -12,12 +12,10 @@
 #include "base/result.h"
 #include "platform/secret.h"
 #include "text/json_writer.h"
+#include "vault/json_reader.h"
 #include "vault/records.h"
 
 namespace tindlebox {
-
-// Spare readable bytes behind a JSON text that let the reader parse it in place.
-inline constexpr std::size_t kJsonReadPadding = 64;
 
 // Member names of an entry in declaration order, shared by writer and reader.
 inline constexpr std::array<std::string_view, 9> kEntryMembers = {"id",
@@ -54,12 +52,13 @@ std::size_t vault_json_size(const VaultData& vault);
 // bytes long: the sealing lays the text straight into the file buffer this way.
 void write_vault_json_into(const VaultData& vault, std::span<std::uint8_t> out);
 
-// Reads VaultData from the `length` JSON bytes at `data`. `capacity` is how many bytes are
-// readable from `data` (at least length); with kJsonReadPadding spare bytes the text is parsed
-// in place, otherwise it is copied into a padded (wiped) buffer first. A text that is not a
-// valid record is InvalidFormat; a parser that cannot work (memory, implementation) is
-// Internal. No partial record is returned.
-Result<VaultData> read_vault_json(const std::uint8_t* data, std::size_t length,
-                                  std::size_t capacity);
+// Reads VaultData from the JSON text `json`. A text that is not a valid record is
+// InvalidFormat; running out of memory is Internal. No partial record is returned.
+Result<VaultData> read_vault_json(std::span<const std::uint8_t> json);
+
+// The same for a text that arrives in pieces. A record with more than `max_entries` entries
+// ends the read with InvalidFormat as soon as the first entry too many begins, so a hostile
+// payload cannot make it build more.
+Result<VaultData> read_vault_json(JsonPieces& pieces, std::size_t max_entries);
 
 }  // namespace tindlebox

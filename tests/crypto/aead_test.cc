@@ -90,6 +90,26 @@ TEST(AeadTest, DraftXChaChaVectorSealsAndOpensInPlace) {
 // Valid cases seal to exactly ct || tag and open to msg; invalid cases never open, and leave a
 // zeroed output behind. Cases with a nonce of another size must be invalid ones; the size check
 // stops them before the wrapper.
+// The piece opener over `sealed`: verified first, then decrypted one 64-byte block at a time
+// from the end backwards and once more in a single range, which must agree.
+std::optional<Bytes> open_in_pieces(std::span<const std::uint8_t> sealed,
+                                    std::span<const std::uint8_t> aad,
+                                    std::span<const std::uint8_t, kAeadNonceBytes> nonce,
+                                    std::span<const std::uint8_t, kAeadKeyBytes> key) {
+  AeadPieceOpener opener(sealed, aad, nonce, key);
+  if (!opener.verify()) return std::nullopt;
+  const std::size_t size = opener.plaintext_size();
+  Bytes blocks(size);
+  for (std::size_t block = (size + 63) / 64; block-- > 0;) {
+    const std::size_t start = block * 64;
+    opener.decrypt(start, std::span(blocks).subspan(start, std::min<std::size_t>(64, size - start)));
+  }
+  Bytes whole(size);
+  opener.decrypt(0, whole);
+  EXPECT_EQ(blocks, whole);
+  return whole;
+}
+
 TEST(AeadTest, WycheproofXChaCha20Poly1305) {
   simdjson::dom::parser parser;
   const simdjson::padded_string json(
@@ -121,11 +141,13 @@ TEST(AeadTest, WycheproofXChaCha20Poly1305) {
         Bytes opened(msg.size());
         ASSERT_TRUE(aead_open(opened, sealed, aad, *nonce, as_key(key)));
         EXPECT_EQ(opened, msg);
+        EXPECT_EQ(open_in_pieces(sealed, aad, *nonce, as_key(key)), msg);
       } else {
         saw_invalid = true;
         Bytes opened(sealed.size() >= kAeadTagBytes ? sealed.size() - kAeadTagBytes : 0, 0xAA);
         EXPECT_FALSE(aead_open(opened, sealed, aad, *nonce, as_key(key)));
         EXPECT_TRUE(all_zero(opened));
+        EXPECT_EQ(open_in_pieces(sealed, aad, *nonce, as_key(key)), std::nullopt);
       }
     }
   }
@@ -199,6 +221,49 @@ TEST_F(AeadFailureTest, OutputOfTheWrongSizeIsRefused) {
   EXPECT_EQ(sealed.error().kind(), ErrorKind::CryptoFailure);
   Bytes seal_long(plaintext_.size() + kAeadTagBytes + 1);
   EXPECT_FALSE(aead_seal(seal_long, plaintext_, aad_, nonce_, key_).ok());
+}
+
+// The piece opener against the whole-message seal, at lengths around the 64-byte block: the
+// same plaintext, and no verification for any flipped bit, other key, nonce or associated
+// data, or a message shorter than the tag. Decrypting before a verification is a bug.
+TEST(AeadPieceOpenerTest, OpensWhatAeadSealSealedAndNothingElse) {
+  const Bytes aad = testing::bytes_of("header bytes");
+  const std::array<std::uint8_t, 24> nonce{24, 23, 22};
+  const std::array<std::uint8_t, 32> key{32, 31, 30};
+  for (const std::size_t length : {0, 1, 63, 64, 65, 200, 70001}) {
+    SCOPED_TRACE(length);
+    Bytes plaintext(length);
+    for (std::size_t i = 0; i < length; ++i) plaintext[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    Bytes sealed(length + kAeadTagBytes);
+    ASSERT_TRUE(aead_seal(sealed, plaintext, aad, nonce, key).ok());
+    EXPECT_EQ(open_in_pieces(sealed, aad, nonce, key), plaintext);
+    if (length > 200) continue;
+    for (std::size_t bit = 0; bit < sealed.size() * 8; ++bit) {
+      Bytes tampered = sealed;
+      tampered[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+      EXPECT_EQ(open_in_pieces(tampered, aad, nonce, key), std::nullopt) << bit;
+    }
+    auto other_key = key;
+    other_key[31] ^= 1;
+    auto other_nonce = nonce;
+    other_nonce[23] ^= 1;
+    EXPECT_EQ(open_in_pieces(sealed, aad, nonce, other_key), std::nullopt);
+    EXPECT_EQ(open_in_pieces(sealed, aad, other_nonce, key), std::nullopt);
+    EXPECT_EQ(open_in_pieces(sealed, {}, nonce, key), std::nullopt);
+  }
+  const Bytes short_of_a_tag(kAeadTagBytes - 1);
+  AeadPieceOpener cut(short_of_a_tag, aad, nonce, key);
+  EXPECT_FALSE(cut.verify());
+
+  Bytes sealed(64 + kAeadTagBytes);
+  ASSERT_TRUE(aead_seal(sealed, Bytes(64), aad, nonce, key).ok());
+  Bytes out(64);
+  EXPECT_DEATH(
+      {
+        AeadPieceOpener unverified(sealed, aad, nonce, key);
+        unverified.decrypt(0, out);
+      },
+      "");
 }
 
 }  // namespace

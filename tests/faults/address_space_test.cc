@@ -1,10 +1,12 @@
 // Argon2id memory that cannot be had: in a forked child whose address space is capped, an
 // unlock of a file demanding 1 GiB and a creation at the 128 MiB creation cost must fail with
-// CryptoFailure and leave the vault that was unlocked before exactly as it was. The cap is an
+// CryptoFailure and leave the vault that was unlocked before exactly as it was, and a vault
+// that fills the largest bucket must still open in three times that bucket. The cap is an
 // RLIMIT_AS limit; on 32-bit ABIs the same attempts also run with the address space used up by
 // reservations instead, which works under an emulator too (qemu-user ignores RLIMIT_AS but
 // lays out the emulated process's 4 GiB itself).
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -16,10 +18,12 @@
 #include <vector>
 
 #include "native/documents.h"
+#include "native/documents.h"
 #include "native/methods.h"
 #include "platform/secret.h"
 #include "support/test_data.h"
 #include "support/vault_fixtures.h"
+#include "vault/file_format.h"
 #include "vault/lifecycle.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -135,6 +139,32 @@ using Cap = void (*)(std::uint64_t headroom_mib);
   std::_Exit(0);
 }
 
+// In the child: seals a vault that fills the 64 MiB bucket, drops its records, caps the address
+// space at three times the bucket beyond what is mapped, and opens the file with its device
+// key: exit 0 if it opened and is installed. Reading the payload into a document tree first
+// would take some 14 times the bucket; the records themselves need a little more than one.
+[[noreturn]] void open_a_full_vault_under_a_cap(Cap cap) {
+  constexpr std::size_t kBucket = std::size_t{64} << 20;
+  Bytes file;
+  Key32 dek;
+  {
+    const OpenVault full = testing::make_open_vault(testing::vault_data_filling(kBucket));
+    Result<Bytes> sealed = seal_vault(full);
+    if (!sealed.ok()) child_fails(2, "no full vault");
+    file = std::move(sealed).value();
+    dek = full.dek;
+  }
+  if (file.size() != kBucket + 208) child_fails(2, "the vault misses the 64 MiB bucket");
+  malloc_trim(0);  // what the records took goes back, not to the headroom
+  cap(192);
+  const Result<VaultSummary> opened = methods::open_with_dek(dek.span(), file);
+  if (!opened.ok()) child_fails(3, "failed with: " + error_message(opened.error()));
+  if (!methods::is_unlocked()) child_fails(4, "not installed");
+  // The summary text the Java side receives, made as the native method makes it.
+  if (!result_text(opened.value()).ok()) child_fails(5, "no summary text");
+  std::_Exit(0);
+}
+
 class AddressSpaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,6 +178,10 @@ class AddressSpaceTest : public ::testing::Test {
 
 TEST_F(AddressSpaceTest, UnlockingAFileDemanding1GiBIsCryptoFailureAndKeepsTheOpenVault) {
   EXPECT_EXIT(attempt_under_a_cap(Attempt::UnlockDemanding1GiB), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AddressSpaceTest, AFullVaultOpensInThreeTimesItsBucket) {
+  EXPECT_EXIT(open_a_full_vault_under_a_cap(cap_address_space), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AddressSpaceTest, CreatingWithoutRoomForTheCreationCostIsCryptoFailureAndKeepsTheOpenVault) {
@@ -177,6 +211,11 @@ TEST_F(ReservedAddressSpaceTest,
        CreatingWithoutRoomForTheCreationCostIsCryptoFailureAndKeepsTheOpenVault) {
   EXPECT_EXIT(attempt_under_a_cap(Attempt::CreateAtTheCreationCost, reserve_address_space),
               ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ReservedAddressSpaceTest, AFullVaultOpensInThreeTimesItsBucket) {
+  EXPECT_EXIT(open_a_full_vault_under_a_cap(reserve_address_space), ::testing::ExitedWithCode(0),
+              "");
 }
 
 }  // namespace

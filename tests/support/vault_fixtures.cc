@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +87,14 @@ Entry make_test_entry(std::size_t index, std::size_t phrase_bytes) {
   entry.phrase_nonce = base64_of(nonce);
   entry.phrase_ciphertext = base64_of(ciphertext);
   return entry;
+}
+
+VaultData vault_data_filling(std::size_t bucket) {
+  VaultData vault = empty_vault_data();
+  const std::size_t count = std::min(bucket * 9 / 10 / 700, kMaxEntries);
+  vault.entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) vault.entries.push_back(make_test_entry(i, 330));
+  return vault;
 }
 
 std::array<std::uint8_t, 160> layout_header_bytes(const VaultHeader& header) {

@@ -44,6 +44,10 @@ VaultData empty_vault_data(std::uint64_t now = 1700000000);
 Entry make_test_entry(std::size_t index, std::size_t phrase_bytes = 120);
 
 // The 160 header bytes of `header`, laid out field by field by the test itself.
+// Entries of about 700 JSON bytes each (phrases of 330 bytes), as many as fill about 90 % of
+// `bucket` and at most the 100000 a payload may hold: a vault that seals into that bucket.
+VaultData vault_data_filling(std::size_t bucket);
+
 std::array<std::uint8_t, 160> layout_header_bytes(const VaultHeader& header);
 
 // A padded payload: `length_field` as 8 bytes little-endian, `json`, then `padding` random

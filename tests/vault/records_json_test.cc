@@ -22,17 +22,17 @@ std::string write_json(const VaultData& vault) {
   return text_of(out);
 }
 
-// Reads `json` through the copying path (no spare bytes behind the text).
+// Reads `json` from a buffer of exactly its length.
 Result<VaultData> read_copied(std::string_view json) {
   std::vector<std::uint8_t> exact(json.begin(), json.end());
-  return read_vault_json(exact.data(), exact.size(), exact.size());
+  return read_vault_json(exact);
 }
 
-// Reads `json` in place: the text is followed by padding bytes that are not part of it.
+// Reads `json` from a buffer that goes on with bytes that are not part of it.
 Result<VaultData> read_in_place(std::string_view json, char padding_byte = '}') {
   std::vector<std::uint8_t> padded(json.begin(), json.end());
-  padded.resize(json.size() + kJsonReadPadding, static_cast<std::uint8_t>(padding_byte));
-  return read_vault_json(padded.data(), json.size(), padded.size());
+  padded.resize(json.size() + 64, static_cast<std::uint8_t>(padding_byte));
+  return read_vault_json(std::span<const std::uint8_t>(padded).first(json.size()));
 }
 
 Entry sample_entry() {
@@ -355,16 +355,9 @@ TEST(ReadVaultJson, ReadsOnlyTheGivenLength) {
     EXPECT_TRUE(read_in_place(canonical, padding).ok()) << static_cast<int>(padding);
   }
   // A text cut one byte short stays invalid even when the buffer goes on with the rest of it.
-  std::vector<std::uint8_t> buffer(canonical.begin(), canonical.end());
-  buffer.resize(canonical.size() + kJsonReadPadding, ' ');
-  EXPECT_FALSE(read_vault_json(buffer.data(), canonical.size() - 1, buffer.size()).ok());
-  // Spare bytes short of the padding take the copying path; the result is the same.
-  for (const std::size_t spare : {std::size_t{0}, std::size_t{1}, kJsonReadPadding - 1}) {
-    const Result<VaultData> read =
-        read_vault_json(buffer.data(), canonical.size(), canonical.size() + spare);
-    ASSERT_TRUE(read.ok()) << spare;
-    EXPECT_EQ(read.value(), vault_of(1, 1, 2, {sample_entry()}));
-  }
+  const std::vector<std::uint8_t> buffer(canonical.begin(), canonical.end());
+  EXPECT_FALSE(
+      read_vault_json(std::span<const std::uint8_t>(buffer).first(canonical.size() - 1)).ok());
 }
 
 TEST(ReadVaultJson, ReadsManyEntriesInOrder) {

@@ -25,10 +25,8 @@ class VaultPayloadWipeTest : public ::testing::Test {
   static void SetUpTestSuite() { watch("payload marker", std::string_view(kMarker)); }
 };
 
-// The marker sits inside the JSON text as a number, which the parser keeps only in binary
-// form. simdjson's string buffer also receives up to 64 bytes that follow each string (it
-// copies in blocks); that copy belongs to the parser, so white space keeps the marker out of
-// its reach here.
+// The marker sits inside the JSON text as a number in a member the reader skips, and
+// fills the padding behind the text.
 std::string payload_with_marker(std::string_view schema) {
   return R"({"x":[)" + std::string(128, ' ') + kMarker + R"(],"schema":)" + std::string(schema) +
          R"(,"created_at":1,"updated_at":2,"entries":[["0f","n","c",12,"english",3,4,"pn","pc"]]})";
@@ -69,12 +67,12 @@ TEST_F(VaultPayloadWipeTest, OpeningLeavesNoDecryptedBytesBehind) {
   }
 }
 
-TEST_F(VaultPayloadWipeTest, ReadingACopiedTextWipesTheCopy) {
+TEST_F(VaultPayloadWipeTest, ReadingATextLeavesNoCopyOfItBehind) {
   const std::string json = payload_with_marker("1");
   const Bytes exact(json.begin(), json.end());
   bool read = false;
   EXPECT_TRUE(nothing_left_in(
-      scan_while([&] { read = read_vault_json(exact.data(), exact.size(), exact.size()).ok(); })));
+      scan_while([&] { read = read_vault_json(exact).ok(); })));
   EXPECT_TRUE(read);
 }
 

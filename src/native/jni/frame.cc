@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "native/modified_utf8.h"
+#include "platform/wipe.h"
 
 namespace tindlebox::jni {
 namespace {
@@ -38,6 +39,14 @@ bool is_java_string(JNIEnv* env, jstring text) noexcept {
   return is_string;
 }
 
+// Hands the runtime's modified UTF-8 bytes back. A copy the runtime made for this call is
+// zeroed first: it may hold a recovery key, and the runtime frees it without wiping. Bytes that
+// are not a copy are the string's own and stay untouched.
+void release_utf_chars(JNIEnv* env, jstring text, const char* chars, jboolean is_copy) noexcept {
+  if (is_copy == JNI_TRUE) secure_wipe(const_cast<char*>(chars), std::strlen(chars));
+  env->ReleaseStringUTFChars(text, chars);
+}
+
 void throw_illegal_state(JNIEnv* env, const char* modified_utf8_message) noexcept {
   jclass exception_class = env->FindClass(kExceptionClass);
   if (exception_class == nullptr) return;
@@ -64,9 +73,10 @@ Result<SecretText> read_text(JNIEnv* env, jstring text) {
   if (text == nullptr || !is_java_string(env, text)) {
     return CoreError::InvalidInput(detail_text::kUnreadableText);
   }
-  const char* chars = env->GetStringUTFChars(text, nullptr);
+  jboolean is_copy = JNI_FALSE;
+  const char* chars = env->GetStringUTFChars(text, &is_copy);
   if (chars == nullptr || env->ExceptionCheck()) {
-    if (chars != nullptr) env->ReleaseStringUTFChars(text, chars);
+    if (chars != nullptr) release_utf_chars(env, text, chars, is_copy);
     return CoreError::InvalidInput(detail_text::kUnreadableText);
   }
   // Modified UTF-8 never holds a zero byte, so the terminator marks the end. The runtime's
@@ -76,7 +86,7 @@ Result<SecretText> read_text(JNIEnv* env, jstring text) {
     decoded = modified_utf8_to_utf8(std::string_view(chars, std::strlen(chars)));
   } catch (...) {
   }
-  env->ReleaseStringUTFChars(text, chars);
+  release_utf_chars(env, text, chars, is_copy);
   return decoded;
 }
 

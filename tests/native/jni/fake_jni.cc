@@ -103,7 +103,7 @@ struct Callbacks {
     const std::string encoded = runtime_modified_utf8(o->units);
     auto buffer = std::make_unique<char[]>(encoded.size() + 1);
     std::memcpy(buffer.get(), encoded.c_str(), encoded.size() + 1);
-    if (is_copy != nullptr) *is_copy = JNI_TRUE;
+    if (is_copy != nullptr) *is_copy = j.faults.utf_chars_not_a_copy ? JNI_FALSE : JNI_TRUE;
     j.utf_chars_.push_back(std::move(buffer));
     return j.utf_chars_.back().get();
   }
@@ -111,13 +111,16 @@ struct Callbacks {
   static void ReleaseStringUTFChars(JNIEnv* env, jstring str, const char* chars) {
     FakeJvm& j = jvm(env);
     j.enter("ReleaseStringUTFChars", true);
-    j.object(str, "ReleaseStringUTFChars");
+    FakeObject* o = j.object(str, "ReleaseStringUTFChars");
     auto it = std::find_if(j.utf_chars_.begin(), j.utf_chars_.end(),
                            [&](const auto& buffer) { return buffer.get() == chars; });
     if (it == j.utf_chars_.end()) {
       j.violations.push_back("ReleaseStringUTFChars: not handed out");
       return;
     }
+    // The length the runtime handed out: the frame may have zeroed the bytes since.
+    const std::size_t length = o == nullptr ? 0 : runtime_modified_utf8(o->units).size();
+    j.released_utf_chars.emplace_back(it->get(), length);
     j.utf_chars_.erase(it);
   }
 

@@ -36,6 +36,8 @@ struct Faults {
   // SetByteArrayRegion leaves an ArrayIndexOutOfBoundsException pending and copies nothing.
   bool set_byte_array_region_throws = false;
   bool throw_new_fails = false;  // returns an error code and throws nothing
+  // GetStringUTFChars hands out the string's own bytes (isCopy false) instead of a copy.
+  bool utf_chars_not_a_copy = false;
 };
 
 struct FakeObject;
@@ -76,6 +78,9 @@ class FakeJvm {
   // Class references handed out and not yet deleted; UTF-8 buffers not yet released.
   int live_class_refs() const { return live_class_refs_; }
   int unreleased_utf_chars() const { return static_cast<int>(utf_chars_.size()); }
+  // The bytes of every buffer ReleaseStringUTFChars took back, as they were at that moment
+  // (without the terminator), in order.
+  std::vector<std::string> released_utf_chars;
 
  private:
   friend struct Callbacks;

@@ -86,6 +86,27 @@ TEST_F(FrameTest, TextsArriveAsTheirUtf8) {
   EXPECT_EQ(jvm.count_calls("ReleaseStringUTFChars"), jvm.count_calls("GetStringUTFChars"));
 }
 
+// The runtime frees its copy of a string's bytes without wiping it; the frame zeroes the copy
+// first, whatever the text (a recovery key, a NUL, characters outside the BMP, an unpaired
+// surrogate). Bytes that are the string's own (not a copy) are left as they are.
+TEST_F(FrameTest, TheRuntimesCopyOfATextIsZeroedBeforeItGoesBack) {
+  const std::u16string texts[] = {
+      u"TBRK-ABCDE-FGHIJ-KLMNO-PQRST-UVWXY-Z2345-67ABC-DEFGH-IJKLM-NOPQR-STUVW-XYZ23",
+      std::u16string(u"a\0b", 3), u"Gr\u00fc\u00dfe \U0001F600", {u'x', char16_t{0xD800}}, u""};
+  for (const std::u16string& units : texts) {
+    SCOPED_TRACE(::testing::PrintToString(tindlebox::testing::runtime_modified_utf8(units)));
+    jvm.released_utf_chars.clear();
+    ASSERT_TRUE(jni::read_text(jvm.env(), jvm.string(units)).ok());
+    ASSERT_EQ(jvm.released_utf_chars.size(), 1u);
+    EXPECT_EQ(jvm.released_utf_chars[0], std::string(tindlebox::testing::runtime_modified_utf8(units).size(), '\0'));
+  }
+  jvm.faults.utf_chars_not_a_copy = true;
+  jvm.released_utf_chars.clear();
+  ASSERT_TRUE(jni::read_text(jvm.env(), jvm.string(texts[0])).ok());
+  ASSERT_EQ(jvm.released_utf_chars.size(), 1u);
+  EXPECT_EQ(jvm.released_utf_chars[0], tindlebox::testing::runtime_modified_utf8(texts[0]));
+}
+
 TEST_F(FrameTest, UnpairedSurrogateBecomesReplacementCharactersWithoutFailing) {
   const std::u16string lone_high = {u'a', char16_t{0xD800}, u'b'};
   EXPECT_EQ(read(lone_high), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b");

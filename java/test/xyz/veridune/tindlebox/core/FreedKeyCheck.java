@@ -1,0 +1,23 @@
+package xyz.veridune.tindlebox.core;
+
+import java.nio.charset.StandardCharsets;
+
+/**
+ * Not a JUnit test: a program run with a free watch preloaded (tests/wipe_check/jvm), which
+ * counts the blocks freed with a recovery key text still in them. It passes a fresh key
+ * through every method that takes one as text: create, unlock and the QR matrix.
+ */
+final class FreedKeyCheck {
+  private FreedKeyCheck() {}
+
+  public static void main(String[] args) {
+    String key = NativeCore.nativeGenerateRecoveryKey();
+    byte[] password = "Freigegebener Speicher 42".getBytes(StandardCharsets.UTF_8);
+    byte[] file = NativeCore.nativeCreateVault(password, key);
+    NativeCore.nativeLock();
+    NativeCore.nativeUnlockVault(password, key, file);
+    NativeCore.nativeQrMatrix(key);
+    NativeCore.nativeLock();
+    System.out.println("FreedKeyCheck: create, unlock and QR matrix done");
+  }
+}
