@@ -58,6 +58,16 @@ function(tb_gtest name)
   endif()
 endfunction()
 
+# tb_not_registered(TEST REASON): a test this build cannot register says so when it is
+# configured. With CI=true in the environment (where everything is installed and every test is
+# meant to run) that is a configure error.
+function(tb_not_registered test reason)
+  if("$ENV{CI}" STREQUAL "true")
+    message(FATAL_ERROR "${test} cannot be registered in this build: ${reason}")
+  endif()
+  message(WARNING "${test} is not registered in this build: ${reason}")
+endfunction()
+
 # tb_tests(DIR [LIBS ...] [EXCLUDE stem ...]): one GoogleTest executable per tests/DIR/*_test.cc
 # file (but the stems after EXCLUDE), named tb_DIR_<file stem> and registered with CTest; all of
 # them hang off the target tb_DIR_tests.

@@ -10,6 +10,17 @@
 #include "platform/wipe.h"
 
 namespace tindlebox {
+namespace {
+
+// libsodium's portable ChaCha20 (the one arm64 and armhf get) copies the last partial block of
+// its input into a buffer of its stack frame, XORs it there and leaves it: after an open, the
+// end of the plaintext. A call with a larger frame overwrites it.
+[[gnu::noinline]] void wipe_cipher_frames() {
+  unsigned char frame[4096];
+  secure_wipe(frame, sizeof frame);
+}
+
+}  // namespace
 
 Result<void> aead_seal(std::span<std::uint8_t> out, std::span<const std::uint8_t> plaintext,
                        std::span<const std::uint8_t> associated_data,
@@ -19,10 +30,11 @@ Result<void> aead_seal(std::span<std::uint8_t> out, std::span<const std::uint8_t
     return CoreError::CryptoFailure();
   }
   unsigned long long written = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_encrypt(
-          out.data(), &written, plaintext.data(), plaintext.size(), associated_data.data(),
-          associated_data.size(), nullptr, nonce.data(), key.data()) != 0 ||
-      written != out.size()) {
+  const int sealed = crypto_aead_xchacha20poly1305_ietf_encrypt(
+      out.data(), &written, plaintext.data(), plaintext.size(), associated_data.data(),
+      associated_data.size(), nullptr, nonce.data(), key.data());
+  wipe_cipher_frames();
+  if (sealed != 0 || written != out.size()) {
     secure_wipe(out.data(), out.size());
     return CoreError::CryptoFailure();
   }
@@ -39,10 +51,11 @@ bool aead_open(std::span<std::uint8_t> out, std::span<const std::uint8_t> sealed
     return false;
   }
   unsigned long long written = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-          out.data(), &written, nullptr, sealed.data(), sealed.size(), associated_data.data(),
-          associated_data.size(), nonce.data(), key.data()) != 0 ||
-      written != out.size()) {
+  const int opened = crypto_aead_xchacha20poly1305_ietf_decrypt(
+      out.data(), &written, nullptr, sealed.data(), sealed.size(), associated_data.data(),
+      associated_data.size(), nonce.data(), key.data());
+  wipe_cipher_frames();
+  if (opened != 0 || written != out.size()) {
     secure_wipe(out.data(), out.size());
     return false;
   }

@@ -49,7 +49,15 @@ void words_to_little_endian(Block& block) {
   }
 }
 
-// BLAKE2b with an output of 1 to 64 bytes; the state is wiped when it goes.
+// libsodium's BLAKE2b final leaves the whole hash in a buffer of its stack frame: a call with a
+// larger frame overwrites it.
+[[gnu::noinline]] void wipe_blake2b_final_frame() {
+  unsigned char frame[1024];
+  secure_wipe(frame, sizeof frame);
+}
+
+// BLAKE2b with an output of 1 to 64 bytes; the state is wiped when it goes, and so is the copy
+// of the output that libsodium's final leaves behind.
 class Blake2b {
  public:
   explicit Blake2b(std::size_t out_bytes) : out_bytes_(out_bytes) {
@@ -73,7 +81,10 @@ class Blake2b {
     update_u32(static_cast<std::uint32_t>(data.size()));
     update(data);
   }
-  void final(std::uint8_t* out) { crypto_generichash_blake2b_final(&state_, out, out_bytes_); }
+  void final(std::uint8_t* out) {
+    crypto_generichash_blake2b_final(&state_, out, out_bytes_);
+    wipe_blake2b_final_frame();
+  }
 
  private:
   crypto_generichash_blake2b_state state_;
@@ -399,6 +410,8 @@ bool flavour_runs_here(Flavour flavour) {
   return false;
 }
 
+Flavour automatic_flavour() { return fastest_flavour(); }
+
 const char* flavour_name(Flavour flavour) {
   switch (flavour) {
     case Flavour::automatic:
@@ -425,7 +438,7 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
     return Status::bad_parameters;
   }
   const Flavour flavour =
-      options.flavour == Flavour::automatic ? fastest_flavour() : options.flavour;
+      options.flavour == Flavour::automatic ? automatic_flavour() : options.flavour;
 
   // m' = 4 * lanes * floor(m / (4 * lanes)) blocks, at least 8 per lane.
   const std::uint32_t lane_blocks = cost.memory_kib / (kSlices * cost.lanes) * kSlices;

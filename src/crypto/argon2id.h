@@ -26,6 +26,8 @@ inline constexpr Flavour kFlavours[] = {Flavour::portable, Flavour::ssse3, Flavo
 // Whether `flavour` is compiled in and this CPU can run it (`automatic` always can).
 bool flavour_runs_here(Flavour flavour);
 const char* flavour_name(Flavour flavour);
+// The flavour `automatic` stands for on this CPU.
+Flavour automatic_flavour();
 
 struct Inputs {
   std::span<const std::uint8_t> password;

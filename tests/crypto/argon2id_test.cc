@@ -8,6 +8,8 @@
 #include <simdjson.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,35 @@ TEST(Argon2idTest, DefaultsAreTheFastestFlavourAndVersion13) {
     EXPECT_EQ(run(c, {}), c.expected);
   }
 }
+
+#if defined(__x86_64__)
+// The CPU's own account of its instruction sets, apart from the library's detection.
+bool cpu_reports(const std::string& flag) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("flags", 0) != 0) continue;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    std::string word;
+    while (words >> word) {
+      if (word == flag) return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// The automatic flavour is the best one the CPU has: AVX2 over SSSE3 over portable C++.
+TEST(Argon2idTest, AutomaticIsTheBestFlavourThisCpuHas) {
+  const bool avx2 = cpu_reports("avx2");
+  const bool ssse3 = cpu_reports("ssse3");
+  EXPECT_EQ(flavour_runs_here(Flavour::avx2), avx2);
+  EXPECT_EQ(flavour_runs_here(Flavour::ssse3), ssse3);
+  const Flavour best = avx2 ? Flavour::avx2 : ssse3 ? Flavour::ssse3 : Flavour::portable;
+  EXPECT_EQ(automatic_flavour(), best)
+      << flavour_name(automatic_flavour()) << " instead of " << flavour_name(best);
+}
+#endif
 
 std::atomic<int> g_start_calls{0};
 std::atomic<int> g_starts_allowed{0};

@@ -211,6 +211,27 @@ void forget_all() {
   g_secret_count = 0;
 }
 
+std::vector<std::string> secrets_in(std::span<const std::uint8_t> memory, std::string_view where) {
+  if (g_scanning.load()) misuse("secrets_in() during a scan");
+  std::vector<std::string> found;
+  for (std::size_t s = 0; s < g_secret_count; ++s) {
+    const Secret& secret = g_secrets[s];
+    const unsigned char* at = memory.data();
+    const unsigned char* const end = memory.data() + memory.size();
+    while (static_cast<std::size_t>(end - at) >= secret.size) {
+      const auto* hit = static_cast<const unsigned char*>(
+          memmem(at, static_cast<std::size_t>(end - at), g_pool + secret.offset, secret.size));
+      if (hit == nullptr) break;
+      std::string line = "\"";
+      line.append(secret.label).append("\" ").append(std::to_string(end - hit));
+      line.append(" bytes from the end of ").append(where);
+      found.push_back(std::move(line));
+      at = hit + 1;
+    }
+  }
+  return found;
+}
+
 void begin_scan() {
   if (g_scanning.load()) misuse("nested scans");
   // The first backtrace loads the unwinder; it must not happen inside a scan.

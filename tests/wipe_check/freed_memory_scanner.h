@@ -35,6 +35,10 @@ struct ScanReport {
 void begin_scan();
 ScanReport end_scan();
 
+// One line for each registered secret found in `memory` (a thread's stack, say), naming
+// `where` and the offset of each copy from the end of `memory`. Not during a scan.
+std::vector<std::string> secrets_in(std::span<const std::uint8_t> memory, std::string_view where);
+
 // Runs `operation` with the scan on.
 template <class F>
 ScanReport scan_while(F&& operation) {

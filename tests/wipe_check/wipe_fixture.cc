@@ -2,8 +2,10 @@
 // plain copies (the phrase fixtures' std::strings, the NFC buffer of utf8proc) do not count.
 #include "wipe_check/wipe_fixture.h"
 
+#include <sodium.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -137,20 +139,62 @@ Secrets make_secrets() {
   const Result<SealedFile> sealed = parse_vault_file(s.file);
   const Result<Key32> key_bytes = parse_recovery_key(s.recovery_key.view());
   if (!sealed.ok() || !key_bytes.ok()) setup_failed("cheap vault does not parse");
-  const VaultHeader& header = sealed.value().header;
-  const Result<Key32> kek = derive_kek(s.password, key_bytes.value(), header);
-  Key32 stretched;
-  const Result<void> argon =
-      argon2id(stretched.span(), s.password, header.kdf_salt,
-               Argon2idCost{header.kdf_params.memory_kib, header.kdf_params.iterations,
-                            header.kdf_params.parallelism});
-  if (!kek.ok() || !argon.ok()) setup_failed("no KEK");
-  watch("KEK", kek.value().span());
-  watch("Argon2id output", stretched.span());
+  watch_key_derivation("cheap vault", s.password, key_bytes.value(), sealed.value().header);
   return s;
 }
 
 }  // namespace
+
+void watch_key_derivation(std::string_view label, std::span<const std::uint8_t> password,
+                          const Key32& recovery_key, const VaultHeader& header) {
+  const std::string name(label);
+  const KdfParams& p = header.kdf_params;
+  const Argon2idCost cost{p.memory_kib, p.iterations, p.parallelism};
+  const Result<Key32> kek = derive_kek(password, recovery_key, header);
+  Key32 stretched;
+  const Result<void> argon = argon2id(stretched.span(), password, header.kdf_salt, cost);
+  if (!kek.ok() || !argon.ok()) setup_failed("no KEK");
+  // The key material block as the derivation builds it: each factor behind its length.
+  SecretArray<72> block;
+  block[0] = 32;
+  std::copy_n(stretched.data(), 32, block.data() + 4);
+  block[36] = 32;
+  std::copy_n(recovery_key.data(), 32, block.data() + 40);
+  Key32 prk;
+  hkdf_sha256_extract(prk.span(), header.hkdf_salt, block.span());
+  watch_argon2id_seed(name + ": Argon2id H0", password, header.kdf_salt, cost);
+  watch(name + ": Argon2id output", stretched.span());
+  watch(name + ": HKDF pseudorandom key", prk.span());
+  watch(name + ": KEK", kek.value().span());
+  watch(name + ": KEK, first half", kek.value().span().first(16));
+  watch(name + ": KEK, second half", kek.value().span().last(16));
+}
+
+void watch_argon2id_seed(std::string_view label, std::span<const std::uint8_t> password,
+                         std::span<const std::uint8_t> salt, const Argon2idCost& cost) {
+  crypto_generichash_blake2b_state state;
+  crypto_generichash_blake2b_init(&state, nullptr, 0, 64);
+  auto add_u32 = [&](std::uint32_t v) {
+    const std::uint8_t le[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                static_cast<std::uint8_t>(v >> 16),
+                                static_cast<std::uint8_t>(v >> 24)};
+    crypto_generichash_blake2b_update(&state, le, 4);
+  };
+  for (std::uint32_t v : {cost.lanes, 32u, cost.memory_kib, cost.iterations, 0x13u, 2u}) add_u32(v);
+  add_u32(static_cast<std::uint32_t>(password.size()));
+  crypto_generichash_blake2b_update(&state, password.data(), password.size());
+  add_u32(static_cast<std::uint32_t>(salt.size()));
+  crypto_generichash_blake2b_update(&state, salt.data(), salt.size());
+  add_u32(0);  // no secret value
+  add_u32(0);  // no associated data
+  SecretArray<64> h0;
+  crypto_generichash_blake2b_final(&state, h0.data(), 64);
+  sodium_memzero(&state, sizeof state);
+  const std::string name(label);
+  watch(name, h0.span());
+  watch(name + ", first half", h0.span().first(32));
+  watch(name + ", second half", h0.span().last(32));
+}
 
 const Secrets& secrets() {
   static const Secrets* const made = new Secrets(make_secrets());
@@ -202,7 +246,8 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text) { return text.byt
 }
 
 void install_cheap_vault() {
-  const Result<std::string> summary = result_text(methods::open_with_dek(secrets().dek.span(), secrets().file));
+  const Result<std::string> summary =
+      result_text(methods::open_with_dek(secrets().dek.span(), secrets().file));
   ASSERT_TRUE(summary.ok()) << error_message(summary.error());
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "crypto/argon2id.h"
 #include "platform/secret.h"
 #include "support/vault_fixtures.h"
 #include "vault/records.h"
@@ -48,6 +49,17 @@ void watch_phrase(std::string_view label, std::string_view phrase);
 // Registers the 32 bytes of a recovery key and every form of its text the parser passes
 // through, and pieces of them.
 void watch_recovery_key(std::string_view label, const SecretText& key);
+
+// Registers what the key derivation makes from `password`, `recovery_key` and `header`: H0
+// (the seed all of Argon2id's memory grows from), the Argon2id output, HKDF's pseudorandom key
+// and the KEK, under `label` and each one's name.
+void watch_key_derivation(std::string_view label, std::span<const std::uint8_t> password,
+                          const Key32& recovery_key, const VaultHeader& header);
+
+// Registers H0 of Argon2id (version 0x13, a 32-byte tag, no secret value, no associated
+// data), whole and in halves.
+void watch_argon2id_seed(std::string_view label, std::span<const std::uint8_t> password,
+                         std::span<const std::uint8_t> salt, const Argon2idCost& cost);
 
 // The kind of a failed result; nullopt for a success.
 template <class T>

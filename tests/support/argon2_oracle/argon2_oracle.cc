@@ -1,7 +1,11 @@
-// reference_argon2id on libargon2's argon2_ctx, with its default flags (memory wiped).
+// reference_argon2id on libargon2's argon2_ctx, with its default flags (memory wiped);
+// reference_argon2id_memory with libargon2's memory wiping switched off for the call and the
+// blocks copied out as they are handed back.
 #include "support/argon2_oracle/argon2_oracle.h"
 
 #include <argon2.h>
+
+#include <new>
 
 namespace tindlebox::testing {
 namespace {
@@ -11,9 +15,20 @@ std::uint8_t* in(std::span<const std::uint8_t> bytes) {
   return const_cast<std::uint8_t*>(bytes.data());
 }
 
-}  // namespace
+// Where the deallocator callback puts the blocks (the callbacks take no context).
+std::vector<std::uint8_t>* g_memory_out = nullptr;
 
-int reference_argon2id(std::span<std::uint8_t> tag, const ReferenceArgon2idInput& input) {
+int allocate(std::uint8_t** memory, std::size_t bytes) {
+  *memory = new (std::nothrow) std::uint8_t[bytes];
+  return *memory == nullptr ? ARGON2_MEMORY_ALLOCATION_ERROR : ARGON2_OK;
+}
+
+void release(std::uint8_t* memory, std::size_t bytes) {
+  if (g_memory_out != nullptr) g_memory_out->assign(memory, memory + bytes);
+  delete[] memory;
+}
+
+argon2_context context_of(std::span<std::uint8_t> tag, const ReferenceArgon2idInput& input) {
   argon2_context context{};
   context.out = tag.data();
   context.outlen = static_cast<std::uint32_t>(tag.size());
@@ -31,7 +46,27 @@ int reference_argon2id(std::span<std::uint8_t> tag, const ReferenceArgon2idInput
   context.threads = input.threads;
   context.version = input.version;
   context.flags = ARGON2_DEFAULT_FLAGS;
+  return context;
+}
+
+}  // namespace
+
+int reference_argon2id(std::span<std::uint8_t> tag, const ReferenceArgon2idInput& input) {
+  argon2_context context = context_of(tag, input);
   return argon2_ctx(&context, Argon2_id);
+}
+
+int reference_argon2id_memory(std::span<std::uint8_t> tag, const ReferenceArgon2idInput& input,
+                              std::vector<std::uint8_t>& memory) {
+  argon2_context context = context_of(tag, input);
+  context.allocate_cbk = allocate;
+  context.free_cbk = release;
+  g_memory_out = &memory;
+  FLAG_clear_internal_memory = 0;
+  const int result = argon2_ctx(&context, Argon2_id);
+  FLAG_clear_internal_memory = 1;
+  g_memory_out = nullptr;
+  return result;
 }
 
 }  // namespace tindlebox::testing

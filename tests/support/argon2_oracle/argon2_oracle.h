@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tindlebox::testing {
 
@@ -24,5 +25,11 @@ struct ReferenceArgon2idInput {
 // Argon2id of `input` into `tag`; libargon2's result code (0 when it succeeded).
 [[gnu::visibility("default")]] int reference_argon2id(std::span<std::uint8_t> tag,
                                                       const ReferenceArgon2idInput& input);
+
+// The same, and the memory blocks as the last pass left them (`memory` gets their bytes),
+// which libargon2 otherwise wipes: what a leftover of the computation may be compared with.
+[[gnu::visibility("default")]] int reference_argon2id_memory(std::span<std::uint8_t> tag,
+                                                             const ReferenceArgon2idInput& input,
+                                                             std::vector<std::uint8_t>& memory);
 
 }  // namespace tindlebox::testing

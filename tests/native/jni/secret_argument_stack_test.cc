@@ -1,0 +1,101 @@
+// The frame's reading of secret arguments and making of secret results, through the exports and
+// the fake runtime, on threads over stacks the test owns (the wipe checks' stack scan): after
+// each call no stack may hold the password, the recovery key, the KEK, the DEK or a word.
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_jni.h"
+#include "native/methods.h"
+#include "native/slot.h"
+#include "wipe_check/owned_stacks.h"
+#include "wipe_check/wipe_fixture.h"
+
+extern "C" {
+jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(JNIEnv*, jclass, jbyteArray,
+                                                                      jstring, jbyteArray);
+jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(JNIEnv*, jclass, jbyteArray,
+                                                                      jbyteArray);
+jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
+                                                                      jstring, jbyteArray);
+jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(JNIEnv*, jclass, jstring,
+                                                                        jint);
+jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv*, jclass);
+}
+
+namespace tindlebox::wipe_check {
+namespace {
+
+using testing::FakeJvm;
+
+std::u16string ascii_units(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> bytes(std::span<const std::uint8_t> from) {
+  return {from.begin(), from.end()};
+}
+
+TEST(JniStackWipeTest, SecretArgumentsAndResults) {
+  const Secrets& s = secrets();
+  methods::lock();
+  FakeJvm jvm;
+  JNIEnv* env = jvm.env();
+  const jbyteArray password = jvm.byte_array(bytes(s.password));
+  const jstring recovery_key = jvm.string(ascii_units(s.recovery_key.view()));
+  const jbyteArray file = jvm.byte_array(s.file);
+  const jbyteArray dek = jvm.byte_array(bytes(s.dek.span()));
+  const jbyteArray phrase = jvm.byte_array(bytes(bytes_of(s.english_phrase)));
+  std::string entry_id;
+
+  struct Case {
+    const char* name;
+    std::function<bool()> call;  // true when it returned a result
+  };
+  const Case cases[] = {
+      {"nativeUnlockVault",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(
+                    env, nullptr, password, recovery_key, file) != nullptr;
+       }},
+      {"nativeOpenWithDek",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(env, nullptr, dek,
+                                                                              file) != nullptr;
+       }},
+      {"nativeAddEntry",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(
+                    env, nullptr, jvm.string(u"Wallet"), jvm.string(u"bitcoin"), phrase) != nullptr;
+       }},
+      {"nativeRevealWord",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(
+                    env, nullptr, jvm.string(ascii_units(entry_id)), 23) != nullptr;
+       }},
+      {"nativeExportDek",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(env, nullptr) !=
+                nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool returned = false;
+    const StackReport report = scan_stacks_of([&] { returned = c.call(); });
+    ASSERT_TRUE(returned) << jvm.pending_class();
+    EXPECT_TRUE(nothing_left_on(report));
+    if (entry_id.empty()) {
+      SlotGuard guard = lock_slot();
+      if (guard.open_vault() && !guard.open_vault()->records.entries.empty()) {
+        entry_id = guard.open_vault()->records.entries.back().id;
+      }
+    }
+  }
+  EXPECT_FALSE(entry_id.empty());
+  EXPECT_TRUE(jvm.violations.empty()) << ::testing::PrintToString(jvm.violations);
+  methods::lock();
+}
+
+}  // namespace
+}  // namespace tindlebox::wipe_check
