@@ -23,37 +23,4 @@ std::string info_json(const std::string& vault_id, std::uint64_t file_size,
   return out;
 }
 
-std::string list_json(const VaultSummary& summary) {
-  std::string out;
-  json::ObjectWriter<std::string> object(out);
-  object.number_member("created_at", summary.created_at);
-  object.number_member("updated_at", summary.updated_at);
-  object.array_member("entries", summary.entries, [](std::string& o, const EntrySummary& entry) {
-    json::ObjectWriter<std::string> item(o);
-    item.text_member("id", entry.id);
-    item.text_member("name", entry.name);
-    item.text_member("chain_id", entry.chain_id);
-    item.number_member("word_count", entry.word_count);
-    item.text_member("language", entry.language);
-    item.number_member("created_at", entry.created_at);
-    item.number_member("last_verified_at", entry.last_verified_at);
-    item.close();
-  });
-  object.close();
-  out.push_back('\n');
-  return out;
-}
-
-std::string validation_json(const MnemonicValidation& validation) {
-  std::string out;
-  json::ObjectWriter<std::string> object(out);
-  object.bool_member("valid", validation.valid);
-  object.number_member("word_count", validation.word_count);
-  object.text_member("language", validation.language);
-  object.text_member("message", validation.message);
-  object.close();
-  out.push_back('\n');
-  return out;
-}
-
 }  // namespace tindlebox::cli

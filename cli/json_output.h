@@ -1,18 +1,15 @@
-// The --json form of info, list and validate: one compact JSON object per run, members in a
-// fixed order, names as the README lists them, so scripts need not read the German tables.
+// The --json form of info: the vault's id and size and its protection parameters in one compact
+// JSON object, members in a fixed order. list and validate print the library's own documents.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "mnemonic/mnemonic.h"
 #include "native/summary.h"
 
 namespace tindlebox::cli {
 
 std::string info_json(const std::string& vault_id, std::uint64_t file_size,
                       const SecurityInfo& info);
-std::string list_json(const VaultSummary& summary);
-std::string validation_json(const MnemonicValidation& validation);
 
 }  // namespace tindlebox::cli

@@ -3,11 +3,11 @@
 #include "cli/console.h"
 #include "cli/display.h"
 #include "cli/failure.h"
-#include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/texts.h"
 #include "cli/vault_file.h"
 #include "cli/vault_session.h"
+#include "native/documents.h"
 
 namespace tindlebox::cli {
 
@@ -18,7 +18,7 @@ int run_list(const Arguments& parsed) {
   const VaultSession session(parsed, console, file);
   const VaultSummary summary = session.summary();
   if (parsed.flag("json")) {
-    print(list_json(summary));
+    print(take(result_text(summary)) + "\n");
     return kExitSuccess;
   }
 

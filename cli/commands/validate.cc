@@ -4,11 +4,11 @@
 #include "cli/display.h"
 #include "cli/failure.h"
 #include "cli/hints.h"
-#include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/texts.h"
 #include "cli/secrets.h"
 #include "native/methods.h"
+#include "native/documents.h"
 
 namespace tindlebox::cli {
 
@@ -17,7 +17,7 @@ int run_validate(const Arguments& parsed) {
   const SecretBytes phrase = read_phrase(console);
   const MnemonicValidation result = take(methods::validate_mnemonic(phrase));
   if (parsed.flag("json")) {
-    print(validation_json(result));
+    print(take(result_text(result)) + "\n");
     return result.valid ? kExitSuccess : kExitFailure;
   }
   if (!result.valid) {

@@ -41,7 +41,7 @@ TEST_F(CliScripting, JsonHasTheDocumentedMembersInOrder) {
   const CliResult list =
       run_cli({"list", vault_.vault, "--json", "--device-key-file", vault_.device_key});
   ASSERT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.out.rfind("{\"created_at\":", 0), 0u) << list.out;
+  EXPECT_EQ(list.out.rfind("{\"schema\":1,\"created_at\":", 0), 0u) << list.out;
   EXPECT_NE(list.out.find(",\"entries\":[{\"id\":\"" + vault_.ids[0] +
                           "\",\"name\":\"Ledger \\\"alt\\\"\",\"chain_id\":\"bitcoin\","
                           "\"word_count\":12,\"language\":\"English\",\"created_at\":"),
