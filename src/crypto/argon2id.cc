@@ -349,23 +349,27 @@ class SegmentFill {
       // blocks 0 and 1 go unused).
       if (index_ != 0) next_addresses();
     }
-    if (!done()) find_reference();
+    if (!done()) locate_reference();
   }
 
   bool done() const { return index_ == c_.g.segment_blocks; }
 
-  // Computes the next block of the segment.
+  // Computes the next block of the segment. In the data-dependent part, the next block's
+  // reference is found and fetched as soon as G knows its first word.
   void step() {
     Block& next = lane_start_[column_];
+    const bool last = index_ + 1 == c_.g.segment_blocks;
+    const FirstWordHook hook{&SegmentFill::reference_from_first_word, this};
+    const FirstWordHook* early = independent_ || last ? nullptr : &hook;
     if (overwrite_) {
-      c_.functions.compress(next, lane_start_[previous_], *reference_);
+      c_.functions.compress(next, lane_start_[previous_], *reference_, early);
     } else {
-      c_.functions.compress_xor(next, lane_start_[previous_], *reference_);
+      c_.functions.compress_xor(next, lane_start_[previous_], *reference_, early);
     }
     previous_ = column_;
     ++column_;
     ++index_;
-    if (!done()) find_reference();
+    if (independent_ && !last) locate_reference();
   }
 
  private:
@@ -373,20 +377,31 @@ class SegmentFill {
     static constexpr Block kZero{};
     Block scratch;
     ++input_.words[6];
-    c_.functions.compress(scratch, kZero, input_);
-    c_.functions.compress(addresses_, kZero, scratch);
+    c_.functions.compress(scratch, kZero, input_, nullptr);
+    c_.functions.compress(addresses_, kZero, scratch, nullptr);
   }
 
-  void find_reference() {
-    std::uint64_t pseudo_random;
+  // The reference of block `index_` from its pseudo-random value, fetched at once. In the
+  // data-independent part the pseudo-random values are the addresses, made 128 at a time.
+  void locate_reference() {
     if (independent_) {
       if (index_ % kAddressesPerBlock == 0) next_addresses();
-      pseudo_random = addresses_.words[index_ % kAddressesPerBlock];
+      reference_at(addresses_.words[index_ % kAddressesPerBlock]);
     } else {
-      pseudo_random = lane_start_[previous_].words[0];
+      reference_at(lane_start_[previous_].words[0]);
     }
+  }
+  void reference_at(std::uint64_t pseudo_random) {
     reference_ = c_.memory + reference_block(c_.g, pass_, slice_, lane_, index_, pseudo_random);
     prefetch(*reference_);
+  }
+  // While G computes block index_, the reference of block index_ + 1, from the first word of
+  // block index_.
+  static void reference_from_first_word(void* self, std::uint64_t first_word) {
+    auto& s = *static_cast<SegmentFill*>(self);
+    s.reference_ = s.c_.memory + reference_block(s.c_.g, s.pass_, s.slice_, s.lane_,
+                                                 s.index_ + 1, first_word);
+    prefetch(*s.reference_);
   }
 
   const FillContext& c_;
