@@ -298,11 +298,12 @@ std::size_t reference_block(const Geometry& g, std::uint32_t pass, std::uint32_t
   const std::uint64_t y = (std::uint64_t{window} * x) >> 32;
   const auto offset = static_cast<std::uint32_t>(window - 1 - y);
 
+  // Both below q, so the wrap round is one subtraction (no division while the fetch waits).
   const std::uint32_t window_start =
-      pass == 0 ? 0 : ((slice + 1) * g.segment_blocks) % g.lane_blocks;
-  const auto column =
-      static_cast<std::uint32_t>((std::uint64_t{window_start} + offset) % g.lane_blocks);
-  return std::size_t{ref_lane} * g.lane_blocks + column;
+      pass == 0 || slice == kSlices - 1 ? 0 : (slice + 1) * g.segment_blocks;
+  std::uint64_t column = std::uint64_t{window_start} + offset;
+  if (column >= g.lane_blocks) column -= g.lane_blocks;
+  return std::size_t{ref_lane} * g.lane_blocks + static_cast<std::size_t>(column);
 }
 
 // Asks for a block to be fetched into the cache, all its lines at once.
