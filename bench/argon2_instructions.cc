@@ -20,8 +20,7 @@ constexpr std::array<std::uint8_t, 16> kSalt = {0x80, 0x81, 0x82, 0x83, 0x84, 0x
                                                 0x88, 0x89, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e, 0x8f};
 
 int usage() {
-  std::fputs("usage: tb_argon2_instructions ours [portable|ssse3|avx2|neon] | libsodium\n",
-             stderr);
+  std::fputs("usage: tb_argon2_instructions ours [portable|ssse3|avx2|neon] | libsodium\n", stderr);
   return 2;
 }
 

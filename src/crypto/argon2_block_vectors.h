@@ -44,7 +44,9 @@ struct Sets {
 };
 
 template <class Ops>
-concept MixesTwo = requires(typename Ops::Vector v) { Ops::mix_two(v, v, v, v); };
+concept MixesTwo = requires(typename Ops::Vector v) {
+  Ops::mix_two(v, v, v, v);
+};
 
 // a[k] = mix(a[k], b[k]) on all four sets.
 template <class Ops, std::size_t... K>
@@ -121,10 +123,10 @@ TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& 
   auto* nv = reinterpret_cast<V*>(next.words);
   V r[kVectors];
   V keep[kVectors];
-  Layout::template rows<Ops>(FromInputs<Ops>{reinterpret_cast<const V*>(x.words),
-                                              reinterpret_cast<const V*>(y.words),
-                                              into_next ? nv : nullptr, keep},
-                             ToR<Ops>{r});
+  Layout::template rows<Ops>(
+      FromInputs<Ops>{reinterpret_cast<const V*>(x.words), reinterpret_cast<const V*>(y.words),
+                      into_next ? nv : nullptr, keep},
+      ToR<Ops>{r});
   const FromR<Ops> in{r};
   const ToResult<Ops> out{nv, keep};
   Layout::template columns<Ops>(0, in, out);

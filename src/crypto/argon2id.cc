@@ -142,11 +142,11 @@ class BlockMemory {
     const std::uint64_t bytes = std::uint64_t{g.memory_blocks} * kBlockBytes;
     const std::size_t page = page_bytes();
     alignment_ = bytes >= kHugePageBytes ? kHugePageBytes : page;
-    if (bytes > std::numeric_limits<std::size_t>::max() - page) return;  // beyond this address space
+    if (bytes > std::numeric_limits<std::size_t>::max() - page) return;  // too big to address
     // Whole pages, so that the advice below touches no other allocation's page.
     bytes_ = static_cast<std::size_t>((bytes + page - 1) / page * page);
-    blocks_ = static_cast<Block*>(
-        ::operator new (bytes_, std::align_val_t{alignment_}, std::nothrow));
+    blocks_ =
+        static_cast<Block*>(::operator new (bytes_, std::align_val_t{alignment_}, std::nothrow));
     if (blocks_ == nullptr) return;
 #if defined(__linux__) && defined(MADV_DONTDUMP)
     madvise(blocks_, bytes_, MADV_DONTDUMP);  // advice: nothing changes where it is not taken
@@ -400,8 +400,8 @@ class SegmentFill {
   // block index_.
   static void reference_from_first_word(void* self, std::uint64_t first_word) {
     auto& s = *static_cast<SegmentFill*>(self);
-    s.reference_ = s.c_.memory + reference_block(s.c_.g, s.pass_, s.slice_, s.lane_,
-                                                 s.index_ + 1, first_word);
+    s.reference_ =
+        s.c_.memory + reference_block(s.c_.g, s.pass_, s.slice_, s.lane_, s.index_ + 1, first_word);
     prefetch(*s.reference_);
   }
 
