@@ -294,8 +294,8 @@ std::size_t reference_block(const Geometry& g, std::uint32_t pass, std::uint32_t
       pass == 0 ? slice * g.segment_blocks : g.lane_blocks - g.segment_blocks;
   const std::uint32_t window =
       ref_lane == lane ? finished + index - 1 : finished - (index == 0 ? 1 : 0);
-  const std::uint64_t x = (std::uint64_t{j1} * j1) >> 32;
-  const std::uint64_t y = (std::uint64_t{window} * x) >> 32;
+  const std::uint64_t x = (static_cast<std::uint64_t>(j1) * j1) >> 32;
+  const std::uint64_t y = (static_cast<std::uint64_t>(window) * x) >> 32;
   const auto offset = static_cast<std::uint32_t>(window - 1 - y);
 
   // Both below q, so the wrap round is one subtraction (no division while the fetch waits).
