@@ -1,12 +1,16 @@
-// G on NEON (always present on aarch64): the two-word plan of argon2_block_2x64.h on NEON
-// vectors, the diagonal step's word pairs made with EXT.
+// G on NEON (always present on aarch64): the two-word layout of argon2_block_2x64.h on NEON
+// vectors, the diagonal step's word pairs made with EXT, and the multiply of two pairs at once:
+// one UZP1 gathers the low halves of two vectors' words, UMLAL and UMLAL2 add the products of
+// the lower and the upper halves.
 #if defined(__aarch64__)
 
 #include <arm_neon.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "crypto/argon2_block_2x64.h"
+#include "crypto/argon2_block_vectors.h"
 #include "crypto/argon2_blocks.h"
 
 namespace tindlebox::argon2 {
@@ -14,6 +18,7 @@ namespace {
 
 struct Neon {
   using Vector = uint64x2_t;
+  static constexpr std::size_t kWords = 2;
 
   static Vector load(const Vector* p) {
     return vld1q_u64(reinterpret_cast<const std::uint64_t*>(p));
@@ -35,17 +40,28 @@ struct Neon {
   static Vector rotr63(Vector x) { return vsriq_n_u64(vshlq_n_u64(x, 1), x, 63); }
 
   static Vector mix(Vector a, Vector b) {
-    const Vector product = vmull_u32(vmovn_u64(a), vmovn_u64(b));
-    return vaddq_u64(vaddq_u64(a, b), vaddq_u64(product, product));
+    const uint32x2_t low_a = vmovn_u64(a);
+    const uint32x2_t low_b = vmovn_u64(b);
+    return vmlal_u32(vmlal_u32(vaddq_u64(a, b), low_a, low_b), low_a, low_b);
+  }
+  // Four instructions a mix instead of five: the low halves of a0 and a1 in one vector, of b0
+  // and b1 in another.
+  static void mix_two(Vector& a0, Vector b0, Vector& a1, Vector b1) {
+    const uint32x4_t low_a = vuzp1q_u32(vreinterpretq_u32_u64(a0), vreinterpretq_u32_u64(a1));
+    const uint32x4_t low_b = vuzp1q_u32(vreinterpretq_u32_u64(b0), vreinterpretq_u32_u64(b1));
+    const uint32x2_t low_a0 = vget_low_u32(low_a);
+    const uint32x2_t low_b0 = vget_low_u32(low_b);
+    a0 = vmlal_u32(vmlal_u32(vaddq_u64(a0, b0), low_a0, low_b0), low_a0, low_b0);
+    a1 = vmlal_high_u32(vmlal_high_u32(vaddq_u64(a1, b1), low_a, low_b), low_a, low_b);
   }
   static Vector ext(Vector a, Vector b) { return vextq_u64(a, b, 1); }
 };
 
-void compress(Block& next, const Block& x, const Block& y) {
-  two_words::compress_into<Neon>(next, x, y, false);
+void compress(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  vectors::compress_into<Neon, vectors::TwoWordLayout>(next, x, y, false, hook);
 }
-void compress_xor(Block& next, const Block& x, const Block& y) {
-  two_words::compress_into<Neon>(next, x, y, true);
+void compress_xor(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  vectors::compress_into<Neon, vectors::TwoWordLayout>(next, x, y, true, hook);
 }
 
 }  // namespace

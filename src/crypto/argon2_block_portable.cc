@@ -41,7 +41,8 @@ inline void permute(std::uint64_t* base, std::size_t stride) {
 
 // next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
 // decides what is kept for the final XOR), so the code is there once.
-TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next) {
+TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next,
+                                      const FirstWordHook* hook) {
   Block r = x;
   for (std::size_t i = 0; i < kBlockWords; ++i) r.words[i] ^= y.words[i];
   Block keep = r;
@@ -50,13 +51,19 @@ TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& 
   }
   // Rows: words 16i .. 16i + 15 in order.
   for (std::size_t row = 0; row < 8; ++row) permute(&r.words[16 * row], 2);
-  // Columns: the word pairs 2j, 2j + 1 of each row.
-  for (std::size_t column = 0; column < 8; ++column) permute(&r.words[2 * column], 16);
+  // Columns: the word pairs 2j, 2j + 1 of each row. Column 0 holds the result's first word.
+  permute(&r.words[0], 16);
+  if (hook != nullptr) hook->call(hook->context, r.words[0] ^ keep.words[0]);
+  for (std::size_t column = 1; column < 8; ++column) permute(&r.words[2 * column], 16);
   for (std::size_t i = 0; i < kBlockWords; ++i) next.words[i] = r.words[i] ^ keep.words[i];
 }
 
-void compress(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, false); }
-void compress_xor(Block& next, const Block& x, const Block& y) { compress_into(next, x, y, true); }
+void compress(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  compress_into(next, x, y, false, hook);
+}
+void compress_xor(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  compress_into(next, x, y, true, hook);
+}
 
 }  // namespace
 

@@ -1,18 +1,32 @@
-// G on SSSE3, for x86-64 CPUs without AVX2 (this file alone is compiled with -mssse3; it is
-// called only after the CPU check): the two-word plan of argon2_block_2x64.h on SSE vectors,
-// the diagonal step's word pairs made with PALIGNR.
+// G on SSSE3, for x86-64 CPUs without AVX2 (called only after the CPU check): the two-word
+// layout of argon2_block_2x64.h on SSE vectors, the diagonal step's word pairs made with
+// PALIGNR. Only the code between the target pragmas is compiled for SSSE3.
 #if defined(__x86_64__)
 
 #include <tmmintrin.h>
 
-#include "crypto/argon2_block_2x64.h"
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
 #include "crypto/argon2_blocks.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+#endif
+
+#include "crypto/argon2_block_2x64.h"
+#include "crypto/argon2_block_vectors.h"
 
 namespace tindlebox::argon2 {
 namespace {
 
 struct Ssse3 {
   using Vector = __m128i;
+  static constexpr std::size_t kWords = 2;
 
   static Vector load(const Vector* p) { return _mm_load_si128(p); }
   static void store(Vector* p, Vector v) { _mm_store_si128(p, v); }
@@ -36,14 +50,23 @@ struct Ssse3 {
   static Vector ext(Vector a, Vector b) { return _mm_alignr_epi8(b, a, 8); }
 };
 
-void compress(Block& next, const Block& x, const Block& y) {
-  two_words::compress_into<Ssse3>(next, x, y, false);
+void compress(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  vectors::compress_into<Ssse3, vectors::TwoWordLayout>(next, x, y, false, hook);
 }
-void compress_xor(Block& next, const Block& x, const Block& y) {
-  two_words::compress_into<Ssse3>(next, x, y, true);
+void compress_xor(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  vectors::compress_into<Ssse3, vectors::TwoWordLayout>(next, x, y, true, hook);
 }
 
 }  // namespace
+}  // namespace tindlebox::argon2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace tindlebox::argon2 {
 
 BlockFunctions ssse3_block_functions() { return {compress, compress_xor}; }
 

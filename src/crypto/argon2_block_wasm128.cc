@@ -1,12 +1,15 @@
 // G on WebAssembly SIMD128 (the browser build compiles everything with -msimd128): the
-// two-word plan of argon2_block_2x64.h on v128 vectors. The 32-bit products of `mix` take the
+// two-word layout of argon2_block_2x64.h on v128 vectors. The 32-bit products of `mix` take the
 // low halves of both words to the lanes 0 and 1 with one shuffle each and multiply them there
 // with extmul, which engines turn into the CPU's own 32 x 32 -> 64 multiply.
 #if defined(__wasm_simd128__)
 
 #include <wasm_simd128.h>
 
+#include <cstddef>
+
 #include "crypto/argon2_block_2x64.h"
+#include "crypto/argon2_block_vectors.h"
 #include "crypto/argon2_blocks.h"
 
 namespace tindlebox::argon2 {
@@ -14,6 +17,7 @@ namespace {
 
 struct Wasm128 {
   using Vector = v128_t;
+  static constexpr std::size_t kWords = 2;
 
   static Vector load(const Vector* p) { return wasm_v128_load(p); }
   static void store(Vector* p, Vector v) { wasm_v128_store(p, v); }
@@ -36,11 +40,11 @@ struct Wasm128 {
   static Vector ext(Vector a, Vector b) { return wasm_i64x2_shuffle(a, b, 1, 2); }
 };
 
-void compress(Block& next, const Block& x, const Block& y) {
-  two_words::compress_into<Wasm128>(next, x, y, false);
+void compress(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  vectors::compress_into<Wasm128, vectors::TwoWordLayout>(next, x, y, false, hook);
 }
-void compress_xor(Block& next, const Block& x, const Block& y) {
-  two_words::compress_into<Wasm128>(next, x, y, true);
+void compress_xor(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
+  vectors::compress_into<Wasm128, vectors::TwoWordLayout>(next, x, y, true, hook);
 }
 
 }  // namespace

@@ -18,8 +18,16 @@ struct alignas(64) Block {
 };
 static_assert(sizeof(Block) == kBlockBytes);
 
-// next = G(x, y), or next ^= G(x, y). `next` is neither `x` nor `y`.
-using CompressFunction = void (*)(Block& next, const Block& x, const Block& y);
+// Told the first word of G's result as soon as it is final, while G still works on the rest:
+// the fill finds the next block's reference from it and has it fetched in the meantime.
+struct FirstWordHook {
+  void (*call)(void* context, std::uint64_t first_word);
+  void* context;
+};
+
+// next = G(x, y), or next ^= G(x, y). `next` is neither `x` nor `y`. `hook` may be nullptr.
+using CompressFunction = void (*)(Block& next, const Block& x, const Block& y,
+                                  const FirstWordHook* hook);
 
 // Marks the one body of a flavour's G that serves both entry points: kept out of line, and
 // not cloned for each value of its flag either (GCC would otherwise; Clang does not).

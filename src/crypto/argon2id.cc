@@ -1,9 +1,10 @@
-// Argon2id as RFC 9106 defines it: H0 over the parameters and inputs, the first two blocks of
-// each lane from H', then passes of four slices in which every lane fills one segment, the
-// reference block found by data-independent addresses in the first half of the first pass and
-// by the previous block after that, and finally H' over the XOR of the lanes' last blocks.
-// The segments of a slice depend only on earlier slices, so they run on several threads; the
-// threads meet at the end of each slice.
+// Argon2id as RFC 9106 defines it, in the reference implementation's four steps: validate the
+// parameters; initialise (H0 over the parameters and inputs, the first two blocks of each lane
+// from H'); fill (passes of four slices in which every lane fills one segment, each block's
+// reference found by data-independent addresses in the first half of the first pass and by the
+// previous block after that); finalise (H' over the XOR of the lanes' last blocks). The segments
+// of a slice depend only on earlier slices, so they run on several threads that meet at the end
+// of each slice; a thread with two lanes to fill interleaves them block by block.
 #include "crypto/argon2id.h"
 
 #include <sodium.h>
@@ -18,9 +19,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "crypto/argon2_blocks.h"
@@ -36,6 +40,7 @@ constexpr std::uint32_t kArgon2idType = 2;
 constexpr std::uint32_t kMaxLanes = (1u << 24) - 1;
 constexpr std::uint32_t kMinTagBytes = 4;
 constexpr std::uint32_t kMinSaltBytes = 8;
+constexpr std::uint32_t kMinLaneBlocks = 2 * kSlices;
 constexpr std::size_t kMaxLength = 0xFFFFFFFFu;
 
 void store_u32_le(std::uint8_t* out, std::uint32_t v) {
@@ -124,92 +129,325 @@ void variable_hash(std::uint8_t* out, std::uint32_t out_bytes,
   secure_wipe(v, sizeof v);
 }
 
-// The shape of one computation, the same for every thread.
+// The shape of one computation, fixed by the validated parameters.
 struct Geometry {
-  Block* memory;
   std::uint32_t lanes;
   std::uint32_t lane_blocks;     // q: columns
   std::uint32_t segment_blocks;  // q / 4
   std::uint32_t memory_blocks;   // m' = lanes * q
   std::uint32_t passes;
   std::uint32_t version;
+  Flavour flavour;  // never automatic
+};
+
+// ---- The memory
+
+// Owns the memory blocks: one allocation, aligned to the page (to the huge page when it is that
+// large), asked to be backed by huge pages and kept out of core dumps; wiped whole and released
+// when the owner goes, on every path. The fill wipes the lanes on its threads, in parallel, all
+// but their last blocks (which the final XOR still reads), and says so; then only those are
+// left to wipe here.
+class BlockMemory {
+ public:
+  explicit BlockMemory(const Geometry& g) : lanes_(g.lanes), lane_blocks_(g.lane_blocks) {
+    const std::uint64_t bytes = std::uint64_t{g.memory_blocks} * kBlockBytes;
+    const std::size_t page = page_bytes();
+    alignment_ = bytes >= kHugePageBytes ? kHugePageBytes : page;
+    if (bytes > std::numeric_limits<std::size_t>::max() - page) return;  // too big to address
+    // Whole pages, so that the advice below touches no other allocation's page.
+    bytes_ = static_cast<std::size_t>((bytes + page - 1) / page * page);
+    blocks_ =
+        static_cast<Block*>(::operator new (bytes_, std::align_val_t{alignment_}, std::nothrow));
+    if (blocks_ == nullptr) return;
+#if defined(__linux__) && defined(MADV_DONTDUMP)
+    madvise(blocks_, bytes_, MADV_DONTDUMP);  // advice: nothing changes where it is not taken
+#endif
+    // The reference blocks are read at random all over the memory: with small pages nearly
+    // every one misses the TLB.
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (alignment_ == kHugePageBytes) madvise(blocks_, bytes_, MADV_HUGEPAGE);
+#endif
+  }
+
+  ~BlockMemory() {
+    if (blocks_ == nullptr) return;
+    if (lanes_wiped_but_last_blocks_) {
+      for (std::uint32_t lane = 0; lane < lanes_; ++lane) {
+        secure_wipe(&at(lane, lane_blocks_ - 1), sizeof(Block));
+      }
+    } else {
+      secure_wipe(blocks_, bytes_);
+    }
+#if defined(__linux__) && defined(MADV_DODUMP)
+    madvise(blocks_, bytes_, MADV_DODUMP);  // the allocator may hand these pages out again
+#endif
+    ::operator delete (blocks_, std::align_val_t{alignment_});
+  }
+  BlockMemory(const BlockMemory&) = delete;
+  BlockMemory& operator=(const BlockMemory&) = delete;
+
+  bool ok() const { return blocks_ != nullptr; }
+  Block* blocks() const { return blocks_; }
+  Block& at(std::uint32_t lane, std::uint32_t column) const {
+    return blocks_[std::size_t{lane} * lane_blocks_ + column];
+  }
+  void lanes_wiped_but_last_blocks() { lanes_wiped_but_last_blocks_ = true; }
+
+ private:
+  static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+  static std::size_t page_bytes() {
+#if defined(__linux__)
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page > 0 && std::has_single_bit(static_cast<unsigned long>(page))) {
+      return static_cast<std::size_t>(page);
+    }
+#endif
+    return 4096;
+  }
+
+  std::uint32_t lanes_;
+  std::uint32_t lane_blocks_;
+  std::size_t alignment_ = 0;
+  std::size_t bytes_ = 0;
+  Block* blocks_ = nullptr;
+  bool lanes_wiped_but_last_blocks_ = false;
+};
+
+// ---- Step 1: validate
+
+bool within_argon2_lengths(const Inputs& in, std::size_t tag_bytes) {
+  return tag_bytes >= kMinTagBytes && tag_bytes <= kMaxLength && in.salt.size() >= kMinSaltBytes &&
+         in.salt.size() <= kMaxLength && in.password.size() <= kMaxLength &&
+         in.secret.size() <= kMaxLength && in.associated_data.size() <= kMaxLength;
+}
+
+Flavour fastest_flavour() {
+#if defined(__aarch64__)
+  return Flavour::neon;
+#elif defined(__wasm_simd128__)
+  return Flavour::wasm128;
+#else
+  if (flavour_runs_here(Flavour::avx2)) return Flavour::avx2;
+  return flavour_runs_here(Flavour::ssse3) ? Flavour::ssse3 : Flavour::portable;
+#endif
+}
+
+// The lengths and costs Argon2 defines (at least 8 blocks per lane), a known version and a
+// flavour that runs here; from them the shape of the memory: m' = 4 * lanes * floor(m / (4 *
+// lanes)) blocks. Nothing is allocated before this has passed.
+std::optional<Geometry> validate(std::size_t tag_bytes, const Inputs& inputs,
+                                 const Argon2idCost& cost, const Options& options) {
+  if (!within_argon2_lengths(inputs, tag_bytes) || cost.lanes == 0 || cost.lanes > kMaxLanes ||
+      cost.iterations == 0 || cost.memory_kib / kMinLaneBlocks < cost.lanes ||
+      (options.version != kVersion13 && options.version != kVersion10) ||
+      !flavour_runs_here(options.flavour)) {
+    return std::nullopt;
+  }
+  const std::uint32_t lane_blocks = cost.memory_kib / (kSlices * cost.lanes) * kSlices;
+  return Geometry{cost.lanes,
+                  lane_blocks,
+                  lane_blocks / kSlices,
+                  lane_blocks * cost.lanes,  // at most memory_kib
+                  cost.iterations,
+                  options.version,
+                  options.flavour == Flavour::automatic ? fastest_flavour() : options.flavour};
+}
+
+// ---- Step 2: initialise
+
+// H0 over the parameters and the inputs, each input after its length; from it, followed by the
+// column and the lane, H' makes the first two blocks of every lane.
+void initialise(const BlockMemory& memory, const Geometry& g, std::uint32_t tag_bytes,
+                std::uint32_t memory_kib, const Inputs& inputs) {
+  std::uint8_t seed[64 + 4 + 4];
+  {
+    Blake2b h0(64);
+    h0.update_u32(g.lanes);
+    h0.update_u32(tag_bytes);
+    h0.update_u32(memory_kib);
+    h0.update_u32(g.passes);
+    h0.update_u32(g.version);
+    h0.update_u32(kArgon2idType);
+    h0.update_sized(inputs.password);
+    h0.update_sized(inputs.salt);
+    h0.update_sized(inputs.secret);
+    h0.update_sized(inputs.associated_data);
+    h0.final(seed);
+  }
+  for (std::uint32_t lane = 0; lane < g.lanes; ++lane) {
+    for (std::uint32_t column = 0; column < 2; ++column) {
+      store_u32_le(seed + 64, column);
+      store_u32_le(seed + 68, lane);
+      Block& block = memory.at(lane, column);
+      variable_hash(reinterpret_cast<std::uint8_t*>(block.words), kBlockBytes, seed);
+      words_to_little_endian(block);
+    }
+  }
+  secure_wipe(seed, sizeof seed);
+}
+
+// ---- Step 3: fill
+
+// The block that block `index` of the segment of `lane` in `slice` of `pass` takes as its
+// reference, as its place in the memory, from the block's pseudo-random value J1 | J2 << 32.
+// J2 picks the lane (throughout the first slice of the first pass the own lane). The blocks
+// that lane offers are its finished segments (in the first pass the ones before this slice,
+// later the other three, beginning after this segment and wrapping round at the lane's end),
+// in the own lane also the blocks of this segment before the previous one, and in another lane
+// not the last finished block while this segment has not begun. J1 picks one of them, recent
+// ones more often (the square of J1 scaled twice).
+std::size_t reference_block(const Geometry& g, std::uint32_t pass, std::uint32_t slice,
+                            std::uint32_t lane, std::uint32_t index, std::uint64_t pseudo_random) {
+  const auto j1 = static_cast<std::uint32_t>(pseudo_random);
+  const auto j2 = static_cast<std::uint32_t>(pseudo_random >> 32);
+  const std::uint32_t ref_lane = pass == 0 && slice == 0 ? lane : j2 % g.lanes;
+
+  const std::uint32_t finished =
+      pass == 0 ? slice * g.segment_blocks : g.lane_blocks - g.segment_blocks;
+  const std::uint32_t window =
+      ref_lane == lane ? finished + index - 1 : finished - (index == 0 ? 1 : 0);
+  const std::uint64_t x = (static_cast<std::uint64_t>(j1) * j1) >> 32;
+  const std::uint64_t y = (static_cast<std::uint64_t>(window) * x) >> 32;
+  const auto offset = static_cast<std::uint32_t>(window - 1 - y);
+
+  // Both below q, so the wrap round is one subtraction (no division while the fetch waits).
+  const std::uint32_t window_start =
+      pass == 0 || slice == kSlices - 1 ? 0 : (slice + 1) * g.segment_blocks;
+  std::uint64_t column = std::uint64_t{window_start} + offset;
+  if (column >= g.lane_blocks) column -= g.lane_blocks;
+  return std::size_t{ref_lane} * g.lane_blocks + static_cast<std::size_t>(column);
+}
+
+// Asks for a block to be fetched into the cache, all its lines at once.
+inline void prefetch(const Block& block) {
+  const auto* bytes = reinterpret_cast<const char*>(&block);
+  for (std::size_t line = 0; line < kBlockBytes; line += 64) __builtin_prefetch(bytes + line);
+}
+
+// What every thread fills with.
+struct FillContext {
+  const Geometry& g;
+  Block* memory;
   BlockFunctions functions;
 };
 
-// One segment: the blocks of `lane` in `slice` of `pass`.
-void compute_segment(const Geometry& g, std::uint32_t pass, std::uint32_t slice,
-                     std::uint32_t lane) {
-  const bool independent = pass == 0 && slice < 2;
-  const std::uint32_t first = pass == 0 && slice == 0 ? 2 : 0;
-  Block* const lane_start = g.memory + static_cast<std::size_t>(lane) * g.lane_blocks;
-
-  // The addresses of the data-independent part: G(0, G(0, input)) with a counter in the input,
-  // 128 of them per counter value. They depend on public values only.
-  Block zero{};
-  Block input{};
-  Block scratch;
-  Block addresses;
-  auto next_addresses = [&] {
-    ++input.words[6];
-    g.functions.compress(scratch, zero, input);
-    g.functions.compress(addresses, zero, scratch);
-  };
-  if (independent) {
-    input.words[0] = pass;
-    input.words[1] = lane;
-    input.words[2] = slice;
-    input.words[3] = g.memory_blocks;
-    input.words[4] = g.passes;
-    input.words[5] = kArgon2idType;
-    // The first segment begins at its third block; its first address block is made all the
-    // same (the addresses of blocks 0 and 1 go unused).
-    if (first != 0) next_addresses();
+// One segment being filled, the blocks of `lane` in `slice` of `pass`, one block a step, so that
+// a thread can take turns between two lanes. As soon as a block is computed, the next block's
+// reference is known (from the addresses or from the block just computed) and is fetched.
+class SegmentFill {
+ public:
+  SegmentFill(const FillContext& c, std::uint32_t pass, std::uint32_t slice, std::uint32_t lane)
+      : c_(c),
+        lane_start_(c.memory + std::size_t{lane} * c.g.lane_blocks),
+        pass_(pass),
+        slice_(slice),
+        lane_(lane),
+        // The first segment begins at the lane's third block.
+        index_(pass == 0 && slice == 0 ? 2 : 0),
+        column_(slice * c.g.segment_blocks + index_),
+        previous_(column_ == 0 ? c.g.lane_blocks - 1 : column_ - 1),
+        independent_(pass == 0 && slice < 2),
+        overwrite_(pass == 0 || c.g.version == kVersion10) {
+    if (independent_) {
+      // The addresses of the data-independent part: G(0, G(0, input)) with a counter in the
+      // input, 128 of them per counter value. They depend on public values only.
+      input_ = Block{};
+      input_.words[0] = pass;
+      input_.words[1] = lane;
+      input_.words[2] = slice;
+      input_.words[3] = c.g.memory_blocks;
+      input_.words[4] = c.g.passes;
+      input_.words[5] = kArgon2idType;
+      // The first segment's first address block is made all the same (the addresses of
+      // blocks 0 and 1 go unused).
+      if (index_ != 0) next_addresses();
+    }
+    if (!done()) locate_reference();
   }
 
-  // Where the reference window begins: the lane's start in the first pass, otherwise the
-  // segment after this one (wrapping round at the lane's end).
-  const std::uint32_t window_start =
-      pass == 0 ? 0 : ((slice + 1) * g.segment_blocks) % g.lane_blocks;
-  const bool overwrite = pass == 0 || g.version == 0x10;
-  std::uint32_t column = slice * g.segment_blocks + first;
-  std::uint32_t previous = column == 0 ? g.lane_blocks - 1 : column - 1;
+  bool done() const { return index_ == c_.g.segment_blocks; }
 
-  for (std::uint32_t index = first; index < g.segment_blocks; ++index, ++column) {
-    std::uint64_t pseudo_random;
-    if (independent) {
-      if (index % kAddressesPerBlock == 0) next_addresses();
-      pseudo_random = addresses.words[index % kAddressesPerBlock];
+  // Computes the next block of the segment. In the data-dependent part, the next block's
+  // reference is found and fetched as soon as G knows its first word.
+  void step() {
+    Block& next = lane_start_[column_];
+    const bool last = index_ + 1 == c_.g.segment_blocks;
+    const FirstWordHook hook{&SegmentFill::reference_from_first_word, this};
+    const FirstWordHook* early = independent_ || last ? nullptr : &hook;
+    if (overwrite_) {
+      c_.functions.compress(next, lane_start_[previous_], *reference_, early);
     } else {
-      pseudo_random = lane_start[previous].words[0];
+      c_.functions.compress_xor(next, lane_start_[previous_], *reference_, early);
     }
-    const auto j1 = static_cast<std::uint32_t>(pseudo_random);
-    const auto j2 = static_cast<std::uint32_t>(pseudo_random >> 32);
-    const std::uint32_t ref_lane = pass == 0 && slice == 0 ? lane : j2 % g.lanes;
+    previous_ = column_;
+    ++column_;
+    ++index_;
+    if (independent_ && !last) locate_reference();
+  }
 
-    // The blocks the reference may be taken from: the finished segments of the window, and in
-    // the own lane also the blocks of this segment before the previous one; another lane's
-    // last finished block is left out while this segment has not begun.
-    std::uint32_t window;
-    const std::uint32_t finished =
-        pass == 0 ? slice * g.segment_blocks : g.lane_blocks - g.segment_blocks;
-    if (ref_lane == lane) {
-      window = finished + index - 1;
-    } else {
-      window = finished - (index == 0 ? 1 : 0);
-    }
-    const std::uint64_t x = (static_cast<std::uint64_t>(j1) * j1) >> 32;
-    const std::uint64_t y = (static_cast<std::uint64_t>(window) * x) >> 32;
-    const auto offset = static_cast<std::uint32_t>(window - 1 - y);
-    const std::uint32_t ref_column = static_cast<std::uint32_t>(
-        (static_cast<std::uint64_t>(window_start) + offset) % g.lane_blocks);
+ private:
+  void next_addresses() {
+    static constexpr Block kZero{};
+    Block scratch;
+    ++input_.words[6];
+    c_.functions.compress(scratch, kZero, input_, nullptr);
+    c_.functions.compress(addresses_, kZero, scratch, nullptr);
+  }
 
-    const Block& ref = g.memory[static_cast<std::size_t>(ref_lane) * g.lane_blocks + ref_column];
-    if (overwrite) {
-      g.functions.compress(lane_start[column], lane_start[previous], ref);
+  // The reference of block `index_` from its pseudo-random value, fetched at once. In the
+  // data-independent part the pseudo-random values are the addresses, made 128 at a time.
+  void locate_reference() {
+    if (independent_) {
+      if (index_ % kAddressesPerBlock == 0) next_addresses();
+      reference_at(addresses_.words[index_ % kAddressesPerBlock]);
     } else {
-      g.functions.compress_xor(lane_start[column], lane_start[previous], ref);
+      reference_at(lane_start_[previous_].words[0]);
     }
-    previous = column;
+  }
+  void reference_at(std::uint64_t pseudo_random) {
+    reference_ = c_.memory + reference_block(c_.g, pass_, slice_, lane_, index_, pseudo_random);
+    prefetch(*reference_);
+  }
+  // While G computes block index_, the reference of block index_ + 1, from the first word of
+  // block index_.
+  static void reference_from_first_word(void* self, std::uint64_t first_word) {
+    auto& s = *static_cast<SegmentFill*>(self);
+    s.reference_ =
+        s.c_.memory + reference_block(s.c_.g, s.pass_, s.slice_, s.lane_, s.index_ + 1, first_word);
+    prefetch(*s.reference_);
+  }
+
+  const FillContext& c_;
+  Block* const lane_start_;
+  const std::uint32_t pass_, slice_, lane_;
+  std::uint32_t index_;  // in the segment
+  std::uint32_t column_;
+  std::uint32_t previous_;
+  const bool independent_;
+  const bool overwrite_;
+  const Block* reference_ = nullptr;
+  Block input_;
+  Block addresses_;
+};
+
+// One lane's segment alone.
+void fill_segment(const FillContext& c, std::uint32_t pass, std::uint32_t slice,
+                  std::uint32_t lane) {
+  SegmentFill segment(c, pass, slice, lane);
+  while (!segment.done()) segment.step();
+}
+
+// Two lanes' segments of one slice (as long as each other), a block of each in turn: while the
+// one lane's block is compressed, the reference block of the other lane's next one is on its way
+// from memory, which one lane alone would wait for.
+void fill_two_segments(const FillContext& c, std::uint32_t pass, std::uint32_t slice,
+                       std::uint32_t lane) {
+  SegmentFill one(c, pass, slice, lane);
+  SegmentFill other(c, pass, slice, lane + 1);
+  while (!one.done()) {
+    one.step();
+    other.step();
   }
 }
 
@@ -219,8 +457,11 @@ class SliceMeeting {
  public:
   explicit SliceMeeting(std::uint32_t parties) : parties_(parties) {}
 
-  // The next lane nobody has taken in this slice (the lane count or more when none is left).
-  std::uint32_t take_lane() { return next_lane_.fetch_add(1, std::memory_order_relaxed); }
+  // The first of the next `count` lanes nobody has taken in this slice (the lane count or more
+  // when none is left).
+  std::uint32_t take_lanes(std::uint32_t count) {
+    return next_lane_.fetch_add(count, std::memory_order_relaxed);
+  }
 
   // Only before the calling thread first arrives: at most the started helpers have arrived
   // then, fewer than the parties left, so no round can end here.
@@ -259,29 +500,35 @@ class SliceMeeting {
 // their stack frames, below the caller's. A call with a frame larger than all of theirs
 // overwrites them when the work is done.
 [[gnu::noinline]] void wipe_stack_below() {
-  unsigned char frame[16 * 1024];
+  unsigned char frame[32 * 1024];
   secure_wipe(frame, sizeof frame);
 }
 
-// What each thread does: take lanes of the current slice until none is left, meet, and so on
-// through every slice of every pass; then wipe the lanes it takes, all but their last block
-// (which the calling thread still reads for the final XOR), and its own stack.
-void work(const Geometry& g, SliceMeeting& meeting) {
+// What each thread does: take lanes of the current slice (two at once when there are more lanes
+// than threads) until none is left, meet, and so on through every slice of every pass; then
+// wipe the lanes it takes, all but their last blocks (which the calling thread still reads for
+// the final XOR), and its own stack.
+void work(const FillContext& c, std::uint32_t lanes_per_take, SliceMeeting& meeting) {
+  const Geometry& g = c.g;
   for (std::uint32_t pass = 0; pass < g.passes; ++pass) {
     for (std::uint32_t slice = 0; slice < kSlices; ++slice) {
       for (;;) {
-        const std::uint32_t lane = meeting.take_lane();
+        const std::uint32_t lane = meeting.take_lanes(lanes_per_take);
         if (lane >= g.lanes) break;
-        compute_segment(g, pass, slice, lane);
+        if (lanes_per_take == 2 && lane + 1 < g.lanes) {
+          fill_two_segments(c, pass, slice, lane);
+        } else {
+          fill_segment(c, pass, slice, lane);
+        }
       }
       meeting.arrive_and_wait();
     }
   }
   for (;;) {
-    const std::uint32_t lane = meeting.take_lane();
+    const std::uint32_t lane = meeting.take_lanes(1);
     if (lane >= g.lanes) break;
-    secure_wipe(g.memory + static_cast<std::size_t>(lane) * g.lane_blocks,
-                static_cast<std::size_t>(g.lane_blocks - 1) * kBlockBytes);
+    secure_wipe(c.memory + std::size_t{lane} * g.lane_blocks,
+                std::size_t{g.lane_blocks - 1} * kBlockBytes);
   }
   wipe_stack_below();
 }
@@ -293,28 +540,6 @@ bool start_std_thread(std::thread& thread, std::function<void()> work) {
   } catch (const std::exception&) {
     return false;
   }
-}
-
-// Fills every block on `threads` threads, the calling one among them; wipes all but the last
-// column.
-void fill_memory(const Geometry& g, std::uint32_t threads, ThreadStarter start_thread) {
-  SliceMeeting meeting(threads);
-  auto run = [&g, &meeting] { work(g, meeting); };
-
-  std::unique_ptr<std::thread[]> helpers;
-  std::uint32_t started = 0;
-  if (threads > 1) {
-    helpers.reset(new (std::nothrow) std::thread[threads - 1]);
-    if (helpers) {
-      for (; started < threads - 1; ++started) {
-        if (!start_thread(helpers[started], run)) break;
-      }
-    }
-  }
-  // Whatever did not start, the threads that did (at least this one) make up for.
-  for (std::uint32_t missing = started; missing < threads - 1; ++missing) meeting.drop();
-  run();
-  for (std::uint32_t i = 0; i < started; ++i) helpers[i].join();
 }
 
 BlockFunctions block_functions(Flavour flavour) {
@@ -338,39 +563,52 @@ BlockFunctions block_functions(Flavour flavour) {
   }
 }
 
-Flavour fastest_flavour() {
-#if defined(__aarch64__)
-  return Flavour::neon;
-#elif defined(__wasm_simd128__)
-  return Flavour::wasm128;
-#else
-  if (flavour_runs_here(Flavour::avx2)) return Flavour::avx2;
-  return flavour_runs_here(Flavour::ssse3) ? Flavour::ssse3 : Flavour::portable;
-#endif
+// One thread per lane, as many as the CPUs allow and the options let.
+std::uint32_t thread_count(const Geometry& g, const Options& options) {
+  std::uint32_t threads = std::min(g.lanes, cpus_to_run_on());
+  if (options.max_threads != 0) threads = std::min(threads, options.max_threads);
+  return threads;
 }
 
-// The reference blocks are read at random all over the memory: with 4 KiB pages nearly every
-// one misses the TLB. Where the kernel offers transparent huge pages on request, the memory is
-// asked to be backed by them (a hint; without them nothing changes).
-void ask_for_huge_pages(void* memory, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  const auto misalignment =
-      static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(memory) % kHugePage);
-  const std::size_t lead = misalignment == 0 ? 0 : kHugePage - misalignment;
-  if (bytes <= lead) return;
-  const std::size_t length = (bytes - lead) / kHugePage * kHugePage;
-  if (length != 0) madvise(static_cast<unsigned char*>(memory) + lead, length, MADV_HUGEPAGE);
-#else
-  static_cast<void>(memory);
-  static_cast<void>(bytes);
-#endif
+// Every block after the first two of each lane, on `threads` threads, the calling one among
+// them; then the lanes are wiped, all but their last blocks.
+void fill(BlockMemory& memory, const Geometry& g, std::uint32_t threads,
+          ThreadStarter start_thread) {
+  const FillContext context{g, memory.blocks(), block_functions(g.flavour)};
+  const std::uint32_t lanes_per_take = threads < g.lanes ? 2 : 1;
+  SliceMeeting meeting(threads);
+  auto run = [&context, lanes_per_take, &meeting] { work(context, lanes_per_take, meeting); };
+
+  std::unique_ptr<std::thread[]> helpers;
+  std::uint32_t started = 0;
+  if (threads > 1) {
+    helpers.reset(new (std::nothrow) std::thread[threads - 1]);
+    if (helpers) {
+      for (; started < threads - 1; ++started) {
+        if (!start_thread(helpers[started], run)) break;
+      }
+    }
+  }
+  // Whatever did not start, the threads that did (at least this one) make up for.
+  for (std::uint32_t missing = started; missing < threads - 1; ++missing) meeting.drop();
+  run();
+  for (std::uint32_t i = 0; i < started; ++i) helpers[i].join();
+  memory.lanes_wiped_but_last_blocks();
 }
 
-bool within_argon2_lengths(const Inputs& in, std::size_t tag_bytes) {
-  return tag_bytes >= kMinTagBytes && tag_bytes <= kMaxLength && in.salt.size() >= kMinSaltBytes &&
-         in.salt.size() <= kMaxLength && in.password.size() <= kMaxLength &&
-         in.secret.size() <= kMaxLength && in.associated_data.size() <= kMaxLength;
+// ---- Step 4: finalise
+
+// The XOR of every lane's last block, hashed by H' down to the tag.
+void finalise(std::span<std::uint8_t> tag, const BlockMemory& memory, const Geometry& g) {
+  Block last = memory.at(0, g.lane_blocks - 1);
+  for (std::uint32_t lane = 1; lane < g.lanes; ++lane) {
+    const Block& b = memory.at(lane, g.lane_blocks - 1);
+    for (std::size_t i = 0; i < kBlockWords; ++i) last.words[i] ^= b.words[i];
+  }
+  words_to_little_endian(last);
+  variable_hash(tag.data(), static_cast<std::uint32_t>(tag.size()),
+                std::span(reinterpret_cast<const std::uint8_t*>(last.words), kBlockBytes));
+  secure_wipe(&last, sizeof last);
 }
 
 }  // namespace
@@ -412,6 +650,20 @@ bool flavour_runs_here(Flavour flavour) {
 
 Flavour automatic_flavour() { return fastest_flavour(); }
 
+// A WebAssembly module counts one: a page opened from disk gets no shared memory for threads, so
+// the lanes take turns on the calling thread.
+std::uint32_t cpus_to_run_on() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<std::uint32_t>(count);
+  }
+#endif
+  return 1;
+}
+
 const char* flavour_name(Flavour flavour) {
   switch (flavour) {
     case Flavour::automatic:
@@ -432,91 +684,15 @@ const char* flavour_name(Flavour flavour) {
 
 Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCost& cost,
             const Options& options) {
-  if (!within_argon2_lengths(inputs, tag.size()) || cost.lanes == 0 || cost.lanes > kMaxLanes ||
-      cost.iterations == 0 || cost.memory_kib / 8 < cost.lanes ||
-      (options.version != 0x13 && options.version != 0x10) || !flavour_runs_here(options.flavour)) {
-    return Status::bad_parameters;
-  }
-  const Flavour flavour =
-      options.flavour == Flavour::automatic ? automatic_flavour() : options.flavour;
-
-  // m' = 4 * lanes * floor(m / (4 * lanes)) blocks, at least 8 per lane.
-  const std::uint32_t lane_blocks = cost.memory_kib / (kSlices * cost.lanes) * kSlices;
-  const std::uint64_t memory_blocks = static_cast<std::uint64_t>(lane_blocks) * cost.lanes;
-  if (memory_blocks > std::numeric_limits<std::size_t>::max() / kBlockBytes) {
-    return Status::out_of_memory;  // more than this address space can hold
-  }
-  const std::size_t memory_bytes = static_cast<std::size_t>(memory_blocks) * kBlockBytes;
-  auto* memory = static_cast<Block*>(
-      ::operator new (memory_bytes, std::align_val_t{alignof(Block)}, std::nothrow));
-  if (memory == nullptr) return Status::out_of_memory;
-  ask_for_huge_pages(memory, memory_bytes);
-
+  const std::optional<Geometry> g = validate(tag.size(), inputs, cost, options);
+  if (!g) return Status::bad_parameters;
+  BlockMemory memory(*g);
+  if (!memory.ok()) return Status::out_of_memory;
   static_cast<void>(sodium_ready());  // BLAKE2b works either way; initialised it is faster
-  const Geometry g{memory,
-                   cost.lanes,
-                   lane_blocks,
-                   lane_blocks / kSlices,
-                   static_cast<std::uint32_t>(memory_blocks),
-                   cost.iterations,
-                   options.version,
-                   block_functions(flavour)};
-
-  // H0, followed by the column and the lane for the first two blocks of each lane.
-  std::uint8_t seed[64 + 4 + 4];
-  {
-    Blake2b h0(64);
-    h0.update_u32(cost.lanes);
-    h0.update_u32(static_cast<std::uint32_t>(tag.size()));
-    h0.update_u32(cost.memory_kib);
-    h0.update_u32(cost.iterations);
-    h0.update_u32(options.version);
-    h0.update_u32(kArgon2idType);
-    h0.update_sized(inputs.password);
-    h0.update_sized(inputs.salt);
-    h0.update_sized(inputs.secret);
-    h0.update_sized(inputs.associated_data);
-    h0.final(seed);
-  }
-  for (std::uint32_t lane = 0; lane < g.lanes; ++lane) {
-    for (std::uint32_t column = 0; column < 2; ++column) {
-      store_u32_le(seed + 64, column);
-      store_u32_le(seed + 68, lane);
-      Block& block = memory[static_cast<std::size_t>(lane) * lane_blocks + column];
-      variable_hash(reinterpret_cast<std::uint8_t*>(block.words), kBlockBytes, seed);
-      words_to_little_endian(block);
-    }
-  }
-  secure_wipe(seed, sizeof seed);
-
-#if defined(__EMSCRIPTEN__)
-  // A page's module has no threads (a page opened from disk gets no shared memory for them):
-  // the lanes take turns on the calling thread.
-  const unsigned hardware = 1;
-#else
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-#endif
-  std::uint32_t threads = std::min<std::uint32_t>(cost.lanes, hardware);
-  if (options.max_threads != 0) threads = std::min(threads, options.max_threads);
-  fill_memory(g, threads, options.start_thread ? options.start_thread : start_std_thread);
-
-  // The final block: the XOR of every lane's last block, hashed down to the tag.
-  Block last;
-  std::memcpy(&last, &memory[lane_blocks - 1], sizeof last);
-  for (std::uint32_t lane = 1; lane < g.lanes; ++lane) {
-    const Block& b = memory[static_cast<std::size_t>(lane) * lane_blocks + lane_blocks - 1];
-    for (std::size_t i = 0; i < kBlockWords; ++i) last.words[i] ^= b.words[i];
-  }
-  for (std::uint32_t lane = 0; lane < g.lanes; ++lane) {
-    secure_wipe(&memory[static_cast<std::size_t>(lane) * lane_blocks + lane_blocks - 1],
-                sizeof(Block));
-  }
-  ::operator delete (memory, std::align_val_t{alignof(Block)});
-
-  words_to_little_endian(last);
-  variable_hash(tag.data(), static_cast<std::uint32_t>(tag.size()),
-                std::span(reinterpret_cast<const std::uint8_t*>(last.words), kBlockBytes));
-  secure_wipe(&last, sizeof last);
+  initialise(memory, *g, static_cast<std::uint32_t>(tag.size()), cost.memory_kib, inputs);
+  fill(memory, *g, thread_count(*g, options),
+       options.start_thread ? options.start_thread : start_std_thread);
+  finalise(tag, memory, *g);
   return Status::ok;
 }
 

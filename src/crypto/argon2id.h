@@ -1,6 +1,7 @@
 // Argon2id (RFC 9106) of this library: H0 and H' on libsodium's BLAKE2b, the compression G in
 // one flavour per instruction set, and the segments of a slice on threads that live only for
-// the call. The key derivation calls it through kdf.h; tests and benchmarks use the options.
+// the call, as many as the lanes and the CPUs this process may run on allow. The key derivation
+// calls it through kdf.h; tests and benchmarks use the options.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@ struct Argon2idCost {
 };
 
 namespace argon2 {
+
+// The two versions of Argon2: 1.3, the current one, and 1.0, which overwrites blocks in later
+// passes instead of XORing into them (only for that version's known answers).
+inline constexpr std::uint32_t kVersion13 = 0x13;
+inline constexpr std::uint32_t kVersion10 = 0x10;
 
 // How G is computed. `automatic` takes the fastest flavour this CPU has.
 enum class Flavour : std::uint8_t { automatic, portable, ssse3, avx2, neon, wasm128 };
@@ -42,15 +48,19 @@ using ThreadStarter = bool (*)(std::thread& thread, std::function<void()> work);
 
 struct Options {
   Flavour flavour = Flavour::automatic;
-  // Most threads to compute on, the calling one included; 0: one per lane, as many as the
-  // hardware runs at once. WebAssembly builds have no threads: there it is always one.
+  // Most threads to compute on, the calling one included; 0: one per lane, at most as many as
+  // there are CPUs this process may run on (cpus_to_run_on). A thread with more than one lane
+  // works on two of them at once. WebAssembly builds have no threads: there it is always one.
   std::uint32_t max_threads = 0;
-  // nullptr: std::thread. Tests pass one that fails to see the calling thread take over.
+  // nullptr: std::thread. Tests pass one that fails to see the calling thread take over, or
+  // one that looks at the calling thread while the memory is in use.
   ThreadStarter start_thread = nullptr;
-  // 0x13; 0x10 (which overwrites blocks in later passes instead of XORing) only for the older
-  // version's known answers.
-  std::uint32_t version = 0x13;
+  std::uint32_t version = kVersion13;
 };
+
+// The CPUs the calling thread may run on (its affinity mask, which the threads it starts
+// inherit); 1 when that cannot be told.
+std::uint32_t cpus_to_run_on();
 
 enum class Status : std::uint8_t {
   ok,
@@ -60,9 +70,10 @@ enum class Status : std::uint8_t {
 };
 
 // Argon2id of `inputs` into `tag` (4 to 2^32 - 1 bytes). The memory (`memory_kib` rounded down
-// to a multiple of 4 * lanes blocks) is obtained in one allocation before any block is computed
-// and wiped before it is released; the BLAKE2b states, H0 and the final XOR are wiped too. The
-// password is read where it lies. `tag` is left untouched unless the result is ok.
+// to a multiple of 4 * lanes blocks) is obtained in one allocation before any block is computed,
+// kept out of core dumps where the system allows, and wiped before it is released; the BLAKE2b
+// states, H0 and the final XOR are wiped too. The password is read where it lies. `tag` is left
+// untouched unless the result is ok.
 Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCost& cost,
             const Options& options = {});
 

@@ -2,7 +2,8 @@
 // spread of inputs: memory from 8 KiB per lane to a few MiB, also amounts that are no multiple
 // of 4 KiB per lane, 1 to 4 passes, 1 to 8 lanes, passwords of 0 to 1024 bytes, salts of 8 to 64,
 // tags of 4 to 64 and some longer ones, with and without secret and associated data. Every
-// flavour this CPU runs, on one thread and on one per lane, must give libargon2's tag.
+// flavour this CPU runs, on one thread, on two (lanes taken two at a time where there are more
+// than two) and on one per lane, must give libargon2's tag.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,7 +88,10 @@ TEST(Argon2idDifferentialTest, EveryFlavourAndThreadCountGivesLibargon2sTag) {
         c.cost.memory_kib, c.cost.lanes};
     ASSERT_EQ(testing::reference_argon2id(expected, reference), 0);
     for (Flavour flavour : flavours) {
-      for (std::uint32_t threads : {1u, c.cost.lanes}) {
+      std::vector<std::uint32_t> thread_counts = {1};
+      if (c.cost.lanes > 2) thread_counts.push_back(2);
+      if (c.cost.lanes > 1) thread_counts.push_back(c.cost.lanes);
+      for (std::uint32_t threads : thread_counts) {
         SCOPED_TRACE(std::string(flavour_name(flavour)) + ", " + std::to_string(threads) +
                      " thread(s)");
         Options options;
@@ -97,7 +101,6 @@ TEST(Argon2idDifferentialTest, EveryFlavourAndThreadCountGivesLibargon2sTag) {
         ASSERT_EQ(hash(tag, {c.password, c.salt, c.secret, c.associated_data}, c.cost, options),
                   Status::ok);
         EXPECT_EQ(tag, expected);
-        if (c.cost.lanes == 1) break;
       }
     }
   }

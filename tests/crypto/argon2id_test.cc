@@ -1,7 +1,8 @@
 // Argon2id's known answers (the reference implementation's, RFC 9106's with secret and
-// associated data, pyca's) on every block-function flavour this CPU runs, on one thread and on
-// several; the calling thread taking over when helper threads cannot be started; the
-// parameters Argon2id does not define.
+// associated data, pyca's) on every block-function flavour this CPU runs, on one thread (which
+// interleaves the lanes two by two), on two and on one per lane; the calling thread taking over
+// when helper threads cannot be started; threads only for the CPUs the caller may run on; the
+// memory kept out of core dumps; the parameters Argon2id does not define.
 #include "crypto/argon2id.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "support/test_data.h"
 
@@ -77,8 +82,10 @@ TEST(Argon2idTest, EveryKnownAnswerOnEveryFlavourAndThreadCount) {
 #endif
   for (Flavour flavour : flavours) {
     for (const Case& c : cases) {
-      // One thread, and as many as there are lanes (where there are several).
+      // One thread, two (with two lanes each where there are four), and as many as there are
+      // lanes (where there are several).
       std::vector<std::uint32_t> thread_counts = {1};
+      if (c.cost.lanes > 2) thread_counts.push_back(2);
       if (c.cost.lanes > 1) thread_counts.push_back(c.cost.lanes);
       for (std::uint32_t threads : thread_counts) {
         SCOPED_TRACE(c.id + " on " + flavour_name(flavour) + ", " + std::to_string(threads) +
@@ -164,6 +171,95 @@ TEST(Argon2idTest, CallingThreadTakesOverWhenHelperThreadsCannotStart) {
     }
   }
 }
+
+#if defined(__linux__)
+// Pins the calling thread to the first `count` CPUs it may run on, and back when it goes.
+class PinnedToCpus {
+ public:
+  explicit PinnedToCpus(int count) {
+    EXPECT_EQ(sched_getaffinity(0, sizeof before_, &before_), 0);
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &fewer);
+        ++taken;
+      }
+    }
+    EXPECT_EQ(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+  }
+  ~PinnedToCpus() { EXPECT_EQ(sched_setaffinity(0, sizeof before_, &before_), 0); }
+  PinnedToCpus(const PinnedToCpus&) = delete;
+  PinnedToCpus& operator=(const PinnedToCpus&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
+// Without a thread limit there are as many threads as lanes and CPUs this thread may run on,
+// whatever the machine has: pinned to one CPU, no helper is started; to two, one.
+TEST(Argon2idTest, ThreadsFollowTheCpusTheCallerMayRunOn) {
+  Case four_lanes;
+  for (const Case& c : all_cases()) {
+    if (c.id == "pyca-argon2id-count0") four_lanes = c;
+  }
+  ASSERT_EQ(four_lanes.cost.lanes, 4u);
+  const std::uint32_t cpus = cpus_to_run_on();
+  ASSERT_GE(cpus, 1u);
+  for (int pinned : {1, 2}) {
+    if (static_cast<std::uint32_t>(pinned) > cpus) continue;
+    SCOPED_TRACE(std::to_string(pinned) + " CPU(s)");
+    const PinnedToCpus pin(pinned);
+    EXPECT_EQ(cpus_to_run_on(), static_cast<std::uint32_t>(pinned));
+    g_start_calls = 0;
+    g_starts_allowed = 8;
+    Options options;
+    options.start_thread = start_while_allowed;
+    EXPECT_EQ(run(four_lanes, options), four_lanes.expected);
+    EXPECT_EQ(g_start_calls.load(), pinned - 1);
+  }
+}
+
+// Bytes of the mappings the kernel leaves out of core dumps (VmFlags "dd").
+std::uint64_t bytes_kept_out_of_dumps() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::uint64_t total = 0;
+  std::uint64_t size_kib = 0;
+  for (std::string line; std::getline(smaps, line);) {
+    if (line.rfind("Size:", 0) == 0) size_kib = std::stoull(line.substr(5));
+    if (line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" dd ") != std::string::npos) {
+      total += size_kib * 1024;
+    }
+  }
+  return total;
+}
+
+std::uint64_t g_kept_out_while_computing = 0;
+
+bool look_at_dump_flags(std::thread&, std::function<void()>) {
+  g_kept_out_while_computing = bytes_kept_out_of_dumps();
+  return false;  // the calling thread computes everything
+}
+
+// While Argon2id computes (when it would start its first helper), its whole memory is marked
+// to be left out of core dumps; afterwards the mark is gone with it. Not under an emulator,
+// which keeps its own mappings.
+TEST(Argon2idTest, MemoryIsKeptOutOfCoreDumps) {
+  if (cpus_to_run_on() < 2) GTEST_SKIP() << "one CPU: no helper thread to look from";
+  constexpr Argon2idCost kCost{8192, 1, 2};
+  const Bytes password(16, 0x33);
+  const Bytes salt(16, 0x44);
+  const std::uint64_t before = bytes_kept_out_of_dumps();
+  Options options;
+  options.max_threads = 2;
+  options.start_thread = look_at_dump_flags;
+  Bytes tag(32);
+  ASSERT_EQ(hash(tag, {password, salt}, kCost, options), Status::ok);
+  EXPECT_GE(g_kept_out_while_computing, before + kCost.memory_kib * 1024u);
+  EXPECT_EQ(bytes_kept_out_of_dumps(), before);
+}
+#endif
 
 TEST(Argon2idTest, ParametersOutsideArgon2AreRefusedWithoutTouchingTheTag) {
   const Bytes password(16, 0x11);
