@@ -151,7 +151,7 @@ std::string phrase_valid(std::size_t words, std::string_view language, std::stri
 std::string info(const InfoFields& f) {
   std::string out;
   out += "Vault-ID:            " + std::string(f.vault_id) + "\n";
-  out += "Dateigröße:          " + std::to_string(f.file_size) + " Bytes\n";
+  out += "Dateigrösse:         " + std::to_string(f.file_size) + " Bytes\n";
   out += "Padding-Stufe:       " + std::string(f.bucket) + "\n";
   out += "Formatversion:       " + std::to_string(f.format_version) + "\n";
   out += "Verschlüsselung:     " + std::string(f.cipher) + "\n";
@@ -173,7 +173,7 @@ std::string_view security_description(std::string_view library_text) {
            "Längenangaben)";
   }
   if (library_text == "Authenticated fixed-size buckets") {
-    return "authentifizierte Stufen fester Größe";
+    return "authentifizierte Stufen fester Grösse";
   }
   return library_text;
 }
@@ -212,7 +212,7 @@ std::string_view system_reason(int error_number) {
     case ENOSPC: return "kein Platz mehr auf dem Gerät";
     case EDQUOT: return "Speicherkontingent überschritten";
     case EFBIG:
-    case EOVERFLOW: return "Datei zu groß";
+    case EOVERFLOW: return "Datei zu gross";
     case EROFS: return "Dateisystem ist schreibgeschützt";
     case EIO: return "Ein-/Ausgabefehler";
     case ENAMETOOLONG: return "Dateiname zu lang";

@@ -40,7 +40,7 @@ inline constexpr std::string_view kStdinTwice =
 inline constexpr std::string_view kDeviceKeyExclusive =
     "--device-key-file ersetzt Masterpasswort und Recovery-Key und steht allein";
 inline constexpr std::string_view kNewKeyExclusive =
-    "--new-key und --recovery-key-file schließen einander aus";
+    "--new-key und --recovery-key-file schliessen einander aus";
 inline constexpr std::string_view kEmptyId = "Die Eintrags-ID darf nicht leer sein";
 inline constexpr std::string_view kPasswordLengthHint =
     "Das Masterpasswort muss 12 bis 1024 Bytes lang sein";
@@ -78,7 +78,7 @@ inline constexpr std::string_view kOverviewTail =
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 inline constexpr std::string_view kWrongDeviceKeyHint =
-    "Mit einem Geräteschlüssel heißt das meist, dass der Schlüssel zu einem anderen "
+    "Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
     "Vault gehört; sonst ist die Datei beschädigt.";
 
 // Results.

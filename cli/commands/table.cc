@@ -50,7 +50,7 @@ const std::vector<Command>& table() {
        {"DATEI"},
        "[--json]",
        "Vault-ID und Schutzparameter zeigen (ohne Passwort)",
-       "Zeigt Vault-ID, Dateigröße, Padding-Stufe und die Schutzparameter von DATEI\n"
+       "Zeigt Vault-ID, Dateigrösse, Padding-Stufe und die Schutzparameter von DATEI\n"
        "(- = Standardeingabe). Fragt nach nichts und entschlüsselt nichts.\n",
        {kJson},
        false,
@@ -83,7 +83,7 @@ const std::vector<Command>& table() {
        "Wörter eines Eintrags einzeln zeigen",
        "Zeigt die Wörter eines Eintrags einzeln am Terminal: Enter zeigt das nächste, das Wort\n"
        "wird danach gelöscht. Mit --word N nur das N-te Wort (ab 1), auf der Standardausgabe.\n"
-       "ID darf jeder eindeutige Anfang der Eintrags-ID sein, groß oder klein geschrieben.\n",
+       "ID darf jeder eindeutige Anfang der Eintrags-ID sein, gross oder klein geschrieben.\n",
        {{"word", true, "N", "nur das Wort Nummer N zeigen"}},
        true,
        run_reveal},
@@ -92,7 +92,7 @@ const std::vector<Command>& table() {
        "[--yes] [Optionen]",
        "Eintrag löschen",
        "Löscht einen Eintrag nach Rückfrage und schreibt den Vault neu.\n"
-       "ID darf jeder eindeutige Anfang der Eintrags-ID sein, groß oder klein geschrieben.\n",
+       "ID darf jeder eindeutige Anfang der Eintrags-ID sein, gross oder klein geschrieben.\n",
        {{"yes", false, {}, "ohne Rückfrage löschen"}, kWait},
        true,
        run_delete},

@@ -47,7 +47,7 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
 
   const std::string& vault = vault_.vault;
   const std::string device_key_hint =
-      "\nHinweis: Mit einem Geräteschlüssel heißt das meist, dass der Schlüssel zu einem "
+      "\nHinweis: Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem "
       "anderen Vault gehört; sonst ist die Datei beschädigt.";
   struct Case {
     const char* what;
@@ -124,7 +124,7 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
        "Vault-Datei ist beschädigt oder manipuliert"},
       // With a device key the same damage cannot be told from a wrong key.
       {with({"list", dir_.file("flipped.tbx")}, {"--device-key-file", vault_.device_key}), 3,
-       "Vault-Datei ist beschädigt oder manipuliert\nHinweis: Mit einem Geräteschlüssel heißt "
+       "Vault-Datei ist beschädigt oder manipuliert\nHinweis: Mit einem Geräteschlüssel heisst "
        "das meist, dass der Schlüssel zu einem anderen Vault gehört; sonst ist die Datei "
        "beschädigt."},
   };
@@ -194,7 +194,7 @@ TEST_F(CliFailures, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical) {
     EXPECT_NE(result.err.find("Schreiben fehlgeschlagen, die bisherige Datei ist unverändert"),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("Datei zu groß"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Datei zu gross"), std::string::npos) << result.err;
     EXPECT_EQ(read_bytes(vault_.vault), original_) << command[0];
     EXPECT_EQ(dir_.list(), names_before) << "temporary file left behind";
   }
@@ -269,7 +269,7 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
       {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name erwartet einen Wert",
        "Aufruf: tindlebox add"},
       {{"create", dir_.file("neu.tbx"), "--new-key", "--recovery-key-file", vault_.recovery_key},
-       "--new-key und --recovery-key-file schließen einander aus",
+       "--new-key und --recovery-key-file schliessen einander aus",
        "Aufruf: tindlebox create"},
   };
   for (const Case& c : cases) {

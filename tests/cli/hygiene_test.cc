@@ -109,7 +109,7 @@ TEST_F(CliHygiene, HandledSignalsAndOverLargeWritesLeaveNoTemporaryFile) {
   for (const std::vector<std::string>& command : {add(), create(dir_.file("neu.tbx"))}) {
     const CliResult result = run_cli(command, limited);
     EXPECT_EQ(result.status, 1) << command[0] << "\n" << result.err;
-    EXPECT_NE(result.err.find("Datei zu groß"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Datei zu gross"), std::string::npos) << result.err;
     EXPECT_EQ(read_bytes(vault_.vault), original_) << command[0];
     EXPECT_EQ(dir_.list(), names_) << command[0];
   }
