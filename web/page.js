@@ -163,7 +163,10 @@ async function checkKey() {
   }
 }
 
-// Runs an unlock request while the page shows how long Argon2id has been at it.
+// Runs an unlock request while the page shows how long Argon2id has been at it. The time and a
+// moving bar, not a percentage: the worker is inside one call of the module until the key is
+// derived, and only Argon2id's own slice loop knows how far it is; a share guessed from the
+// readying pass's time would be a guess shown as a measurement.
 async function withProgress(message, transfer) {
   const started = performance.now();
   const text = $("progress-text");

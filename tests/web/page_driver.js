@@ -1,6 +1,7 @@
-// What the browser tests and the benchmark share: vaults made by the command line, a headless
-// Chromium with a fresh profile and request interception, and the steps of the page (choose a
-// file, confirm, type the secrets, unlock, reveal, lock).
+// What the browser tests and the benchmark share: vaults and device key files made by the
+// command line, a headless Chromium with a fresh profile and request interception, and the
+// steps of the page (choose a file, confirm, type the secrets or choose a device key, unlock,
+// reveal, lock).
 "use strict";
 
 const { execFileSync } = require("node:child_process");
@@ -40,7 +41,15 @@ function makeVaults(cli, entriesByVault) {
     }
     files[name] = file;
   }
-  return { dir, key, password: kPassword, files };
+  return { dir, key, password: kPassword, files, secrets };
+}
+
+// The device key file of vault `name` of `made`, exported by the command line with the
+// secrets: its path and its 32 bytes.
+function exportDeviceKey(cli, made, name) {
+  const file = path.join(made.dir, `${name}.devicekey`);
+  execFileSync(cli, ["device-key", "export", made.files[name], file, ...made.secrets], { stdio: "pipe" });
+  return { file, bytes: fs.readFileSync(file) };
 }
 
 async function launch(chromium) {
@@ -105,13 +114,27 @@ async function unlock(page, password, key) {
   await page.click("#unlock-button");
   const fieldsAfterSubmit = await page.evaluate(() => [
     document.getElementById("password").value, document.getElementById("recovery-key").value]);
+  const result = await vaultOrError(page);
+  return { result, fieldsAfterSubmit, milliseconds: Date.now() - started };
+}
+
+// Opens the chosen file with a device key file instead of the secrets (from the confirmation or
+// from the unlock form); resolves to "vault" or the error, and what the file field holds after.
+async function openWithDeviceKey(page, keyFile) {
+  if (await page.$(visible("confirm"))) await page.click("#confirm-yes");
+  await page.$eval("#device-key-box", (box) => { box.open = true; });
+  await (await page.$("#device-key")).uploadFile(keyFile);
+  const result = await vaultOrError(page);
+  return { result, fieldsAfterSubmit: [await page.$eval("#device-key", (e) => e.value)] };
+}
+
+// Waits for the entry list or an error: "vault" or the error's text.
+async function vaultOrError(page) {
   const shown = await Promise.race([
     page.waitForSelector(visible("vault"), { timeout: 300000 }).then(() => "vault"),
     page.waitForSelector(visible("error"), { timeout: 300000 }).then(() => "error"),
   ]);
-  const milliseconds = Date.now() - started;
-  return { result: shown === "vault" ? "vault" : await text(page, "#error"), fieldsAfterSubmit,
-    milliseconds };
+  return shown === "vault" ? "vault" : text(page, "#error");
 }
 
 async function entryRows(page) {
@@ -119,4 +142,5 @@ async function entryRows(page) {
     Array.from(r.querySelectorAll("td")).slice(0, 6).map((c) => c.textContent)));
 }
 
-module.exports = { phrase, makeVaults, launch, openPage, chooseFile, unlock, entryRows, text, visible };
+module.exports = { phrase, makeVaults, exportDeviceKey, launch, openPage, chooseFile, unlock,
+  openWithDeviceKey, entryRows, text, visible };

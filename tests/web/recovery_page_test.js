@@ -1,8 +1,9 @@
 // The recovery page in a real headless Chromium, on vaults made by the command line: the file
-// is shown before anything is asked, the vault unlocks, lists its entries and reveals every
-// word one at a time; wrong secrets and bad files show the library's German messages; after
-// "Sperren" nothing of the password, the key or a phrase is left in the module's memory; and
-// the page makes no network request at all.
+// is shown before anything is asked, the vault unlocks (with the secrets or with a device key
+// file the command line exported), lists its entries and reveals every word one at a time;
+// wrong secrets and bad files show the library's German messages; after "Sperren" nothing of
+// the password, the key, the device key or a phrase is left in the module's memory; and the
+// page makes no network request at all.
 // node recovery_page_test.js --cli TINDLEBOX --page TEST_PAGE --chromium CHROMIUM [--screenshots DIR]
 "use strict";
 
@@ -36,6 +37,7 @@ async function freshPage() {
 
 before(async () => {
   made = driver.makeVaults(options.cli, { several: entries, empty: [] });
+  made.deviceKey = driver.exportDeviceKey(options.cli, made, "several");
   const bytes = fs.readFileSync(made.files.several);
   // One byte of the encrypted payload changed: the header still unwraps the key.
   const damaged = Buffer.from(bytes);
@@ -69,7 +71,16 @@ describe("the shipped file", () => {
   });
 });
 
-describe("a vault with several entries", () => {
+// Two roads into the same vault: typing the master password and the recovery key, and the
+// device key file the command line exported from it. Everything after the opening is the same.
+const roads = [
+  { name: "master password and recovery key", typesSecrets: true,
+    open: (page) => driver.unlock(page, made.password, made.key) },
+  { name: "the device key file", typesSecrets: false,
+    open: (page) => driver.openWithDeviceKey(page, made.deviceKey.file) },
+];
+
+for (const road of roads) describe(`a vault with several entries, opened with ${road.name}`, () => {
   let page;
   let opened;
 
@@ -87,7 +98,7 @@ describe("a vault with several entries", () => {
     assert.match(await driver.text(page, "#confirm"), /Ist das die richtige Datei\?/);
   });
 
-  test("checks the recovery key's check group as it is typed", async () => {
+  if (road.typesSecrets) test("checks the recovery key's check group as it is typed", async () => {
     await page.click("#confirm-yes");
     const field = "#recovery-key";
     for (const [typed, status] of [
@@ -113,9 +124,9 @@ describe("a vault with several entries", () => {
   });
 
   test("unlocks, clearing the fields at once, and lists every entry", async () => {
-    const unlocked = await driver.unlock(page, made.password, made.key);
+    const unlocked = await road.open(page);
     assert.equal(unlocked.result, "vault");
-    assert.deepEqual(unlocked.fieldsAfterSubmit, ["", ""]);
+    assert.deepEqual(unlocked.fieldsAfterSubmit, Array(unlocked.fieldsAfterSubmit.length).fill(""));
     const rows = await driver.entryRows(page);
     assert.deepEqual(rows.map((r) => r.slice(0, 4)), [
       ["Ledger alt", "bitcoin", "12", "Englisch"],
@@ -127,7 +138,7 @@ describe("a vault with several entries", () => {
       assert.match(row[4], /^\d{2}\.\d{2}\.\d{4}, \d{2}:\d{2}$/);
       assert.match(row[5], /^\d{2}\.\d{2}\.\d{4}, \d{2}:\d{2}$/);
     }
-    if (options.screenshots) {
+    if (options.screenshots && road.typesSecrets) {
       await page.screenshot({ path: path.join(options.screenshots, "recovery-list.png") });
     }
   });
@@ -148,7 +159,7 @@ describe("a vault with several entries", () => {
         assert.deepEqual(shown, [expected[position]], `${entry.name}, word ${position + 1}`);
         if (previous) assert.equal(await previous.evaluate((w) => w.isConnected), false);
         previous = await page.$("#word");
-        if (options.screenshots && index === 0 && position === 2) {
+        if (options.screenshots && road.typesSecrets && index === 0 && position === 2) {
           await page.screenshot({ path: path.join(options.screenshots, "recovery-word.png") });
         }
       }
@@ -158,7 +169,7 @@ describe("a vault with several entries", () => {
     }
   });
 
-  test("validates phrases with the library's verdict", async () => {
+  if (road.typesSecrets) test("validates phrases with the library's verdict", async () => {
     for (const [typed, result] of [
       [entries[0].phrase, "BIP39-Wortliste und Prüfsumme sind gültig (Englisch, 12 Wörter)"],
       [entries[0].phrase + " abandon", "BIP39-Phrase ist ungültig: BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter"],
@@ -171,14 +182,15 @@ describe("a vault with several entries", () => {
     }
   });
 
-  test("locking leaves no password, key or phrase byte in the module's memory", async () => {
+  test("locking leaves no password, key, device key or phrase byte in the module's memory", async () => {
     const encoder = new TextEncoder();
-    const needles = [made.password, made.key, made.key.toLowerCase(),
+    // The device key is the vault's data key, in the module on either road once it is open.
+    const needles = [made.password, made.key, made.key.toLowerCase(), made.deviceKey.bytes,
       ...entries.map((e) => words(e.phrase).join(" ")),
       // In the compiled word list: shows that the scan sees the module's memory at all.
       "winner"];
     await page.evaluate((n) => { window.tbTestNeedles = n; },
-      needles.map((n) => Array.from(encoder.encode(n))));
+      needles.map((n) => Array.from(typeof n === "string" ? encoder.encode(n) : n)));
     await page.evaluate(() => {
       window.tbTestNeedles = window.tbTestNeedles.map((a) => new Uint8Array(a).buffer);
     });
@@ -234,8 +246,6 @@ describe("failures show the library's German messages", () => {
   test("a device key of the wrong length, and one that is not the vault's", async () => {
     await page.evaluate(() => { document.getElementById("error").hidden = true; });
     assert.equal(await driver.chooseFile(page, made.files.several), "confirm");
-    await page.click("#confirm-yes");
-    await page.click("#device-key-box summary");
     for (const [bytes, message] of [
       [31, "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"],
       [32, "Vault-Datei ist beschädigt oder manipuliert"],
@@ -243,9 +253,7 @@ describe("failures show the library's German messages", () => {
       await page.evaluate(() => { document.getElementById("error").hidden = true; });
       const keyFile = path.join(made.dir, `device-${bytes}.key`);
       fs.writeFileSync(keyFile, Buffer.alloc(bytes, 0x5a));
-      await (await page.$("#device-key")).uploadFile(keyFile);
-      await page.waitForSelector(driver.visible("error"), { timeout: 60000 });
-      assert.equal(await driver.text(page, "#error"), message);
+      assert.equal((await driver.openWithDeviceKey(page, keyFile)).result, message);
       assert.ok(await page.$(driver.visible("unlock")));
     }
   });
