@@ -148,6 +148,7 @@ PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interru
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty");
   }
+  at_start_ = settings();
   std::string binary;
   std::vector<char*> argv = argv_of(args, binary);
   pid_ = fork();

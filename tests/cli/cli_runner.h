@@ -64,6 +64,9 @@ class PtySession {
   void terminate();
   struct termios settings() const;
   bool echo_on() const { return (settings().c_lflag & ECHO) != 0; }
+  // The terminal's settings before the tool started; settings() read right after the start
+  // may already show the tool's own (a busy machine lets the tool reach its prompt first).
+  const struct termios& settings_at_start() const { return at_start_; }
 
   // Waits for the tool to end; the exit status, or 128 + signal number.
   int wait_exit();
@@ -79,6 +82,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  struct termios at_start_ {};
   bool core_dumped_ = false;
   std::string output_;
   std::size_t seen_ = 0;
