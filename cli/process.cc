@@ -1,6 +1,6 @@
 // The state the handler uses lives in plain static storage and is changed only with the
 // handled signals blocked, so the handler never sees it half written; the handler itself uses
-// only async-signal-safe calls (tcsetattr, write, unlink, sigaction, raise).
+// only async-signal-safe calls (tcflush, tcsetattr, write, unlink, sigaction, raise).
 #include "cli/process.h"
 
 #include <limits.h>
@@ -28,6 +28,11 @@ char g_temporary_path[PATH_MAX + 1];
 
 extern "C" void clean_up_and_reraise(int signal_number) {
   if (g_restore_active != 0) {
+    // What was typed at the interrupted prompt is dropped while echo is still off. TCSAFLUSH
+    // alone empties only the line discipline's buffer: keys the kernel has not handed to it yet
+    // (it does so later, from a worker thread) would be echoed once echo is back on, and read
+    // by the shell. tcflush drops those too.
+    ::tcflush(g_restore_fd, TCIFLUSH);
     ::tcsetattr(g_restore_fd, TCSAFLUSH, &g_restore_settings);
     (void)!::write(g_restore_fd, g_restore_text, g_restore_length);
     g_restore_active = 0;

@@ -46,6 +46,9 @@ class EchoOff {
 
  private:
   void restore() noexcept {
+    // As the signal handler does (process.cc): also the input not yet in the line discipline
+    // is dropped before echo is back on, not only what TCSAFLUSH reaches.
+    ::tcflush(fd_, TCIFLUSH);
     ::tcsetattr(fd_, TCSAFLUSH, &saved_);
     clear_terminal_restore();
   }

@@ -25,6 +25,19 @@ std::vector<char*> argv_of(const std::vector<std::string>& args, std::string& bi
   return argv;
 }
 
+// In a child before exec: the signals the tool handles at their defaults and unblocked,
+// whatever the test program inherited (a background job of a script runs with SIGINT and SIGQUIT
+// ignored, which the tool keeps, so Ctrl-C would not end it).
+void default_signals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    signal(s, SIG_DFL);
+    sigaddset(&handled, s);
+  }
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
 int decode_status(int raw) {
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
@@ -63,6 +76,7 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
     dup2(out_fd, STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    default_signals();
     signal(SIGXFSZ, SIG_DFL);
     if (options.file_size_limit) {
       const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
@@ -148,6 +162,7 @@ PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interru
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty");
   }
+  at_start_ = settings();
   std::string binary;
   std::vector<char*> argv = argv_of(args, binary);
   pid_ = fork();
@@ -160,6 +175,7 @@ PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interru
     dup2(slave_, STDERR_FILENO);
     close(master_);
     close(slave_);
+    default_signals();
     if (ignore_interrupt) signal(SIGINT, SIG_IGN);
     rlimit core{};
     getrlimit(RLIMIT_CORE, &core);

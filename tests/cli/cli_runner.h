@@ -39,7 +39,8 @@ inline CliOptions with_stdin(std::string text) {
   return options;
 }
 
-// Runs the executable with `args` in a new session, feeding `options.stdin_text`.
+// Runs the executable with `args` in a new session, feeding `options.stdin_text`; SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT start at their defaults.
 CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options = {});
 
 // The executable on a pseudo-terminal that is its controlling terminal and its standard input,
@@ -47,7 +48,8 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
 // time, also after the tool has ended.
 class PtySession {
  public:
-  // With `ignore_interrupt` the tool starts with SIGINT ignored, as under nohup; with `run_as`
+  // The tool starts with SIGINT, SIGTERM, SIGHUP and SIGQUIT at their defaults, or with
+  // `ignore_interrupt` with SIGINT ignored, as under nohup; with `run_as`
   // as that user (and group), with the core size limit raised as far as allowed.
   explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false,
                       std::optional<uid_t> run_as = std::nullopt, unsigned short columns = 80);
@@ -64,6 +66,9 @@ class PtySession {
   void terminate();
   struct termios settings() const;
   bool echo_on() const { return (settings().c_lflag & ECHO) != 0; }
+  // The terminal's settings before the tool started; settings() read right after the start
+  // may already show the tool's own (a busy machine lets the tool reach its prompt first).
+  const struct termios& settings_at_start() const { return at_start_; }
 
   // Waits for the tool to end; the exit status, or 128 + signal number.
   int wait_exit();
@@ -79,6 +84,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  struct termios at_start_ {};
   bool core_dumped_ = false;
   std::string output_;
   std::size_t seen_ = 0;

@@ -28,7 +28,7 @@ class CliTerminal : public ::testing::Test {
 
 TEST_F(CliTerminal, SecretsAreReadWithEchoOffAndTheTerminalIsRestored) {
   PtySession tool({"list", vault_.vault});
-  ASSERT_TRUE(tool.echo_on());
+  ASSERT_TRUE(tool.settings_at_start().c_lflag & ECHO);
   ASSERT_TRUE(tool.wait_for("Masterpasswort: ")) << tool.output();
   EXPECT_FALSE(tool.echo_on());
   tool.type(std::string(kPassword) + "\n");
