@@ -43,17 +43,20 @@ Result<std::string> result_text(const VaultSummary& summary) {
   });
 }
 
+void write_security_members(json::ObjectWriter<std::string>& document, const SecurityInfo& info) {
+  document.number_member("format_version", info.format_version);
+  document.text_member("cipher", info.cipher);
+  document.text_member("kdf", info.kdf);
+  document.number_member("memory_kib", info.kdf_params.memory_kib);
+  document.number_member("iterations", info.kdf_params.iterations);
+  document.number_member("parallelism", info.kdf_params.parallelism);
+  document.text_member("factor_model", info.factor_model);
+  document.text_member("padding", info.padding);
+}
+
 Result<std::string> result_text(const SecurityInfo& info) {
-  return written([&](json::ObjectWriter<std::string>& document) {
-    document.number_member("format_version", info.format_version);
-    document.text_member("cipher", info.cipher);
-    document.text_member("kdf", info.kdf);
-    document.number_member("memory_kib", info.kdf_params.memory_kib);
-    document.number_member("iterations", info.kdf_params.iterations);
-    document.number_member("parallelism", info.kdf_params.parallelism);
-    document.text_member("factor_model", info.factor_model);
-    document.text_member("padding", info.padding);
-  });
+  return written(
+      [&](json::ObjectWriter<std::string>& document) { write_security_members(document, info); });
 }
 
 Result<std::string> result_text(const MnemonicValidation& validation) {

@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "mnemonic/mnemonic.h"
 #include "native/summary.h"
+#include "text/json_writer.h"
 
 namespace tindlebox {
 
@@ -18,6 +19,9 @@ Result<std::string> result_text(const VaultSummary& summary);
 // {"format_version":1,"cipher":…,"kdf":…,"memory_kib":…,"iterations":…,"parallelism":…,
 // "factor_model":…,"padding":…}.
 Result<std::string> result_text(const SecurityInfo& info);
+// The same members into a document of the caller's (the command line's info carries them after
+// the vault's id and size).
+void write_security_members(json::ObjectWriter<std::string>& document, const SecurityInfo& info);
 
 // {"valid":…,"word_count":…,"language":…,"message":…}.
 Result<std::string> result_text(const MnemonicValidation& validation);
