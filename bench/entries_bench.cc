@@ -20,9 +20,9 @@ constexpr std::string_view kPhrase =
 
 OpenVault vault_of(std::size_t entries) {
   OpenVault v = tindlebox::testing::make_open_vault(tindlebox::testing::empty_vault_data());
-  v.vault.entries.reserve(entries + 1);
+  v.records.entries.reserve(entries + 1);
   for (std::size_t i = 0; i < entries; ++i) {
-    v.vault.entries.push_back(tindlebox::testing::make_test_entry(i));
+    v.records.entries.push_back(tindlebox::testing::make_test_entry(i));
   }
   return v;
 }
@@ -54,7 +54,7 @@ void BM_AddEntry(benchmark::State& state) {
     file_bytes = file.value().file.size();
     benchmark::DoNotOptimize(file);
     state.PauseTiming();
-    v.vault.entries.pop_back();
+    v.records.entries.pop_back();
     state.ResumeTiming();
   }
   report_file(state, file_bytes);
@@ -62,8 +62,8 @@ void BM_AddEntry(benchmark::State& state) {
 
 void BM_DeleteEntry(benchmark::State& state) {
   OpenVault v = vault_of(static_cast<std::size_t>(state.range(0)));
-  const std::size_t middle = v.vault.entries.size() / 2;
-  const tindlebox::Entry victim = v.vault.entries[middle];
+  const std::size_t middle = v.records.entries.size() / 2;
+  const tindlebox::Entry victim = v.records.entries[middle];
   std::size_t file_bytes = 0;
   for (auto _ : state) {
     auto file = tindlebox::delete_entry(v, victim.id);
@@ -71,7 +71,7 @@ void BM_DeleteEntry(benchmark::State& state) {
     file_bytes = file.value().file.size();
     benchmark::DoNotOptimize(file);
     state.PauseTiming();
-    v.vault.entries.insert(v.vault.entries.begin() + static_cast<std::ptrdiff_t>(middle), victim);
+    v.records.entries.insert(v.records.entries.begin() + static_cast<std::ptrdiff_t>(middle), victim);
     state.ResumeTiming();
   }
   report_file(state, file_bytes);
