@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -156,6 +157,9 @@ TEST(Argon2idTest, CallingThreadTakesOverWhenHelperThreadsCannotStart) {
     if (c.id == "pyca-argon2id-count0") four_lanes = c;  // RFC 9106's, 4 lanes
   }
   ASSERT_EQ(four_lanes.cost.lanes, 4u);
+  // Helpers it asks for: one for each further lane, as many as the CPUs this process may run on
+  // allow (under a narrow affinity mask fewer than three).
+  const int helpers = static_cast<int>(std::min(4u, cpus_to_run_on())) - 1;
   for (Flavour flavour : flavours_here()) {
     for (int allowed : {0, 1, 2}) {
       SCOPED_TRACE(std::string(flavour_name(flavour)) + ", " + std::to_string(allowed) +
@@ -167,7 +171,8 @@ TEST(Argon2idTest, CallingThreadTakesOverWhenHelperThreadsCannotStart) {
       options.max_threads = 4;
       options.start_thread = start_while_allowed;
       EXPECT_EQ(run(four_lanes, options), four_lanes.expected);
-      EXPECT_EQ(g_start_calls.load(), allowed + 1);  // the first failure ends the attempts
+      // The first failure ends the attempts.
+      EXPECT_EQ(g_start_calls.load(), std::min(allowed + 1, helpers));
     }
   }
 }

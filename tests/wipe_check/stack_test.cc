@@ -147,9 +147,9 @@ TEST_F(StackWipeTest, Argon2idOnEveryFlavourAndItsHelpers) {
       });
       ASSERT_EQ(status, argon2::Status::ok);
       EXPECT_EQ(tag, expected);
-      // The calling thread and a helper for each further lane the hardware runs at once.
-      EXPECT_EQ(report.stacks,
-                std::min(threads, std::max(1u, std::thread::hardware_concurrency())));
+      // The calling thread and a helper for each further lane, as many as the CPUs this
+      // process may run on allow.
+      EXPECT_EQ(report.stacks, std::min(threads, argon2::cpus_to_run_on()));
       EXPECT_TRUE(nothing_left_on(report));
     }
   }
@@ -191,10 +191,9 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
     entry_id = guard.open_vault()->records.entries.back().id;
   }
 
-  // Argon2id's threads for four lanes: the calling one and a helper for each further lane the
-  // hardware runs at once.
-  const std::size_t four_lane_threads =
-      std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  // Argon2id's threads for four lanes: the calling one and a helper for each further lane, as
+  // many as the CPUs this process may run on allow.
+  const std::size_t four_lane_threads = std::min(4u, argon2::cpus_to_run_on());
   struct Case {
     const char* name;
     std::function<bool()> run;  // true when the operation gave what it should
