@@ -29,6 +29,7 @@
 
 #include "crypto/argon2_blocks.h"
 #include "crypto/sodium.h"
+#include "platform/register_wipe.h"
 #include "platform/wipe.h"
 
 namespace tindlebox::argon2 {
@@ -531,6 +532,9 @@ void work(const FillContext& c, std::uint32_t lanes_per_take, SliceMeeting& meet
                 std::size_t{g.lane_blocks - 1} * kBlockBytes);
   }
   wipe_stack_below();
+  // The registers still hold the last blocks; what runs after this (a helper's end in the C
+  // library, a signal, a lazy binding) may write them to a stack that outlives the thread.
+  wipe_vector_registers();
 }
 
 bool start_std_thread(std::thread& thread, std::function<void()> work) {
@@ -684,6 +688,8 @@ const char* flavour_name(Flavour flavour) {
 
 Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCost& cost,
             const Options& options) {
+  // The calling thread fills lanes and XORs the last blocks to the tag's input.
+  const VectorRegisterWipe wipe_on_return;
   const std::optional<Geometry> g = validate(tag.size(), inputs, cost, options);
   if (!g) return Status::bad_parameters;
   BlockMemory memory(*g);
