@@ -579,9 +579,9 @@ std::uint32_t thread_count(const Geometry& g, const Options& options) {
 void fill(BlockMemory& memory, const Geometry& g, std::uint32_t threads,
           ThreadStarter start_thread) {
   const FillContext context{g, memory.blocks(), block_functions(g.flavour)};
-  const std::uint32_t lanes_per_take = threads < g.lanes ? 2 : 1;
+  const std::uint32_t take = lanes_per_take(threads, g.lanes);
   SliceMeeting meeting(threads);
-  auto run = [&context, lanes_per_take, &meeting] { work(context, lanes_per_take, meeting); };
+  auto run = [&context, take, &meeting] { work(context, take, meeting); };
 
   std::unique_ptr<std::thread[]> helpers;
   std::uint32_t started = 0;
@@ -656,6 +656,10 @@ Flavour automatic_flavour() { return fastest_flavour(); }
 
 // A WebAssembly module counts one: a page opened from disk gets no shared memory for threads, so
 // the lanes take turns on the calling thread.
+std::uint32_t lanes_per_take(std::uint32_t threads, std::uint32_t lanes) {
+  return threads < lanes ? 2 : 1;
+}
+
 std::uint32_t cpus_to_run_on() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t set;

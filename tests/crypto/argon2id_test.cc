@@ -226,6 +226,22 @@ TEST(Argon2idTest, ThreadsFollowTheCpusTheCallerMayRunOn) {
   }
 }
 
+// How lanes are split over the threads: pairs only when lanes outnumber threads. With a thread
+// per lane (the usual case: two lanes on a phone with two free cores) each takes one, as pairs
+// would leave half of the threads idle; with more threads than lanes none is started anyway.
+TEST(Argon2idTest, EachThreadTakesOneLaneWhenThereIsAThreadPerLane) {
+  struct Split {
+    std::uint32_t threads, lanes, take;
+  };
+  for (const Split& c : {Split{1, 1, 1}, Split{2, 2, 1}, Split{4, 4, 1}, Split{8, 8, 1},
+                         Split{1, 2, 2}, Split{1, 4, 2}, Split{2, 4, 2}, Split{3, 4, 2},
+                         Split{4, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " thread(s), " + std::to_string(c.lanes) +
+                 " lane(s)");
+    EXPECT_EQ(lanes_per_take(c.threads, c.lanes), c.take);
+  }
+}
+
 // Bytes of the mappings the kernel leaves out of core dumps (VmFlags "dd").
 std::uint64_t bytes_kept_out_of_dumps() {
   std::ifstream smaps("/proc/self/smaps");
