@@ -19,6 +19,7 @@
 #include <sched.h>
 #endif
 
+#include "support/cpu_flags.h"
 #include "support/test_data.h"
 
 namespace tindlebox::argon2 {
@@ -111,23 +112,10 @@ TEST(Argon2idTest, DefaultsAreTheFastestFlavourAndVersion13) {
 }
 
 #if defined(__x86_64__)
-// The CPU's own account of its instruction sets, apart from the library's detection.
-bool cpu_reports(const std::string& flag) {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(cpuinfo, line)) {
-    if (line.rfind("flags", 0) != 0) continue;
-    std::istringstream words(line.substr(line.find(':') + 1));
-    std::string word;
-    while (words >> word) {
-      if (word == flag) return true;
-    }
-    return false;
-  }
-  return false;
-}
+using tindlebox::testing::cpu_reports;
 
-// The automatic flavour is the best one the CPU has: AVX2 over SSSE3 over portable C++.
+// The automatic flavour is the best one the CPU has: AVX2 over SSSE3 over portable C++. A CPU
+// with AVX-512 reports AVX2 as well, and gets it.
 TEST(Argon2idTest, AutomaticIsTheBestFlavourThisCpuHas) {
   const bool avx2 = cpu_reports("avx2");
   const bool ssse3 = cpu_reports("ssse3");
