@@ -258,6 +258,15 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
     entry_id = guard.open_vault()->records.entries.back().id;
   }
 
+  constexpr std::uint8_t kKeySeed = 5;
+  {
+    RepeatableRandom learn(kKeySeed);
+    testing::ScopedRandom scope(learn);
+    const Result<SecretText> key = methods::generate_recovery_key();
+    ASSERT_TRUE(key.ok());
+    watch_recovery_key("generated recovery key", key.value());
+  }
+
   // Argon2id's threads for four lanes: the calling one and a helper for each further lane, as
   // many as the CPUs this process may run on allow.
   const std::size_t four_lane_threads = std::min(4u, argon2::cpus_to_run_on());
@@ -302,6 +311,34 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
          return failure_of(methods::unlock_vault(s.password, s.other_recovery_key.view(),
                                                  s.file)) == ErrorKind::WrongCredentials;
        }},
+      {"validating phrases as typed",
+       [&] {
+         return methods::validate_mnemonic(bytes_of(s.english_phrase)).ok() &&
+                methods::validate_mnemonic(bytes_of(s.french_phrase)).ok() &&
+                methods::validate_mnemonic(bytes_of(s.japanese_phrase)).ok();
+       }},
+      {"the QR matrix of the recovery key",
+       [&] { return methods::qr_matrix(s.recovery_key.view()).ok(); }},
+      {"a new recovery key",
+       [&] {
+         RepeatableRandom again(kKeySeed);
+         testing::ScopedRandom scope(again);
+         return methods::generate_recovery_key().ok();
+       }},
+      {"opening with the device key",
+       [&] { return methods::open_with_dek(s.dek.span(), s.file).ok(); }},
+      {"adding an entry",
+       [&] { return methods::add_entry("Wallet", "bitcoin", bytes_of(s.japanese_phrase)).ok(); }},
+      {"deleting it",
+       [&] {
+         std::string id;
+         {
+           SlotGuard guard = lock_slot();
+           id = guard.open_vault()->records.entries.back().id;
+         }
+         return methods::delete_entry(id).ok();
+       }},
+      {"exporting the device key", [&] { return methods::export_dek().ok(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
