@@ -259,13 +259,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   }
 
   constexpr std::uint8_t kKeySeed = 5;
-  {
-    RepeatableRandom learn(kKeySeed);
-    testing::ScopedRandom scope(learn);
-    const Result<SecretText> key = methods::generate_recovery_key();
-    ASSERT_TRUE(key.ok());
-    watch_recovery_key("generated recovery key", key.value());
-  }
+  watch_generated_recovery_key(kKeySeed);
 
   // Argon2id's threads for four lanes: the calling one and a helper for each further lane, as
   // many as the CPUs this process may run on allow.

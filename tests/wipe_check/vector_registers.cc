@@ -47,52 +47,6 @@ bool has_d32() noexcept {
   std::uint8_t* const out = file.bytes.data();
   switch (unit()) {
     case Unit::avx512bw:
-      __asm__ __volatile__(
-          "vmovdqu64 %%zmm0, 0(%0)\n\t"
-          "vmovdqu64 %%zmm1, 64(%0)\n\t"
-          "vmovdqu64 %%zmm2, 128(%0)\n\t"
-          "vmovdqu64 %%zmm3, 192(%0)\n\t"
-          "vmovdqu64 %%zmm4, 256(%0)\n\t"
-          "vmovdqu64 %%zmm5, 320(%0)\n\t"
-          "vmovdqu64 %%zmm6, 384(%0)\n\t"
-          "vmovdqu64 %%zmm7, 448(%0)\n\t"
-          "vmovdqu64 %%zmm8, 512(%0)\n\t"
-          "vmovdqu64 %%zmm9, 576(%0)\n\t"
-          "vmovdqu64 %%zmm10, 640(%0)\n\t"
-          "vmovdqu64 %%zmm11, 704(%0)\n\t"
-          "vmovdqu64 %%zmm12, 768(%0)\n\t"
-          "vmovdqu64 %%zmm13, 832(%0)\n\t"
-          "vmovdqu64 %%zmm14, 896(%0)\n\t"
-          "vmovdqu64 %%zmm15, 960(%0)\n\t"
-          "vmovdqu64 %%zmm16, 1024(%0)\n\t"
-          "vmovdqu64 %%zmm17, 1088(%0)\n\t"
-          "vmovdqu64 %%zmm18, 1152(%0)\n\t"
-          "vmovdqu64 %%zmm19, 1216(%0)\n\t"
-          "vmovdqu64 %%zmm20, 1280(%0)\n\t"
-          "vmovdqu64 %%zmm21, 1344(%0)\n\t"
-          "vmovdqu64 %%zmm22, 1408(%0)\n\t"
-          "vmovdqu64 %%zmm23, 1472(%0)\n\t"
-          "vmovdqu64 %%zmm24, 1536(%0)\n\t"
-          "vmovdqu64 %%zmm25, 1600(%0)\n\t"
-          "vmovdqu64 %%zmm26, 1664(%0)\n\t"
-          "vmovdqu64 %%zmm27, 1728(%0)\n\t"
-          "vmovdqu64 %%zmm28, 1792(%0)\n\t"
-          "vmovdqu64 %%zmm29, 1856(%0)\n\t"
-          "vmovdqu64 %%zmm30, 1920(%0)\n\t"
-          "vmovdqu64 %%zmm31, 1984(%0)\n\t"
-          "kmovq %%k0, 2048(%0)\n\t"
-          "kmovq %%k1, 2056(%0)\n\t"
-          "kmovq %%k2, 2064(%0)\n\t"
-          "kmovq %%k3, 2072(%0)\n\t"
-          "kmovq %%k4, 2080(%0)\n\t"
-          "kmovq %%k5, 2088(%0)\n\t"
-          "kmovq %%k6, 2096(%0)\n\t"
-          "kmovq %%k7, 2104(%0)\n\t"
-          :
-          : "r"(out)
-          : "memory");
-      file.size = kVectorFileBytes;
-      break;
     case Unit::avx512:
       __asm__ __volatile__(
           "vmovdqu64 %%zmm0, 0(%0)\n\t"
@@ -127,17 +81,27 @@ bool has_d32() noexcept {
           "vmovdqu64 %%zmm29, 1856(%0)\n\t"
           "vmovdqu64 %%zmm30, 1920(%0)\n\t"
           "vmovdqu64 %%zmm31, 1984(%0)\n\t"
-          "kmovw %%k0, 2048(%0)\n\t"
-          "kmovw %%k1, 2056(%0)\n\t"
-          "kmovw %%k2, 2064(%0)\n\t"
-          "kmovw %%k3, 2072(%0)\n\t"
-          "kmovw %%k4, 2080(%0)\n\t"
-          "kmovw %%k5, 2088(%0)\n\t"
-          "kmovw %%k6, 2096(%0)\n\t"
-          "kmovw %%k7, 2104(%0)\n\t"
           :
           : "r"(out)
           : "memory");
+      // The mask registers are 64 bits wide with AVX512BW, 16 without.
+      if (unit() == Unit::avx512bw) {
+        __asm__ __volatile__(
+            "kmovq %%k0, 0(%0)\n\tkmovq %%k1, 8(%0)\n\tkmovq %%k2, 16(%0)\n\t"
+            "kmovq %%k3, 24(%0)\n\tkmovq %%k4, 32(%0)\n\tkmovq %%k5, 40(%0)\n\t"
+            "kmovq %%k6, 48(%0)\n\tkmovq %%k7, 56(%0)"
+            :
+            : "r"(out + 2048)
+            : "memory");
+      } else {
+        __asm__ __volatile__(
+            "kmovw %%k0, 0(%0)\n\tkmovw %%k1, 8(%0)\n\tkmovw %%k2, 16(%0)\n\t"
+            "kmovw %%k3, 24(%0)\n\tkmovw %%k4, 32(%0)\n\tkmovw %%k5, 40(%0)\n\t"
+            "kmovw %%k6, 48(%0)\n\tkmovw %%k7, 56(%0)"
+            :
+            : "r"(out + 2048)
+            : "memory");
+      }
       file.size = kVectorFileBytes;
       break;
     case Unit::avx:

@@ -55,13 +55,7 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
   const jbyteArray phrase = jvm.byte_array(bytes(bytes_of(s.english_phrase)));
   std::string entry_id;
   constexpr std::uint8_t kKeySeed = 9;
-  {
-    RepeatableRandom learn(kKeySeed);
-    testing::ScopedRandom scope(learn);
-    const Result<SecretText> key = methods::generate_recovery_key();
-    ASSERT_TRUE(key.ok());
-    watch_recovery_key("generated recovery key", key.value());
-  }
+  watch_generated_recovery_key(kKeySeed);
 
   struct Case {
     const char* name;
