@@ -300,4 +300,54 @@ class TypedApiTest {
     assertArrayEquals(new byte[32], stored);
     assertThrows(NullPointerException.class, () -> DeviceKey.adopt(null));
   }
+
+  @Test
+  void noToStringShowsASecret() {
+    Tindlebox.openWithDeviceKey(dek.clone(), createdFile);
+    final Phrase phrase = Phrases.ENGLISH_24;
+    Tindlebox.addEntry("Konto", "bitcoin", phrase.typedBytes());
+    final xyz.veridune.tindlebox.core.api.VaultSummary summary = Tindlebox.summary();
+    final String id = summary.entries().get(0).id();
+    final RevealedWord word = Tindlebox.revealWord(id, 5);
+    final DeviceKey key = Tindlebox.exportDeviceKey();
+    final List<Object> values = List.of(summary, summary.entries().get(0),
+        Tindlebox.securityInfo(createdFile), Tindlebox.validateMnemonic(phrase.typedBytes()),
+        Tindlebox.qrMatrix(recoveryKey), Tindlebox.vaultId(createdFile), word, key,
+        assertThrows(CoreException.class, () -> Tindlebox.unlock(PASSWORD, "x", createdFile)));
+    // What no text may hold: a word of the phrase as a word, two neighbouring groups of the
+    // recovery key (either case, with or without the dash), the device key in hexadecimal or as
+    // numbers, the password.
+    final List<java.util.regex.Pattern> secrets = new ArrayList<>();
+    for (byte[] w : phrase.words()) {
+      secrets.add(java.util.regex.Pattern.compile(
+          "(?<!\\p{L})" + new String(w, UTF_8) + "(?!\\p{L})"));
+    }
+    final String[] groups = recoveryKey.substring(5).split("-");
+    for (int i = 0; i + 1 < groups.length; ++i) {
+      secrets.add(java.util.regex.Pattern.compile(
+          groups[i] + "-?" + groups[i + 1], java.util.regex.Pattern.CASE_INSENSITIVE));
+    }
+    secrets.add(java.util.regex.Pattern.compile(java.util.HexFormat.of().formatHex(dek, 0, 8),
+        java.util.regex.Pattern.CASE_INSENSITIVE));
+    secrets.add(java.util.regex.Pattern.compile(
+        java.util.regex.Pattern.quote(Arrays.toString(dek).substring(1, 16))));
+    secrets.add(java.util.regex.Pattern.compile(
+        java.util.regex.Pattern.quote(new String(PASSWORD, UTF_8))));
+    final List<String> texts = new ArrayList<>();
+    for (Object value : values) texts.add(value.toString());
+    word.close();
+    key.close();
+    texts.add(word.toString());
+    texts.add(key.toString());
+    for (String text : texts) {
+      for (java.util.regex.Pattern secret : secrets) {
+        assertFalse(secret.matcher(text).find(), () -> text + " holds " + secret);
+      }
+    }
+    assertEquals(List.of("RevealedWord[held]", "DeviceKey[held]", "RevealedWord[closed]",
+        "DeviceKey[closed]"), List.of(texts.get(6), texts.get(7), texts.get(9), texts.get(10)));
+    assertTrue(texts.get(0).contains("name=Konto") && texts.get(0).contains(id), texts.get(0));
+    // The matrix of the recovery key is the key itself: its text holds none of its modules.
+    assertEquals("QrMatrix[size=" + Tindlebox.qrMatrix(recoveryKey).size() + "]", texts.get(4));
+  }
 }

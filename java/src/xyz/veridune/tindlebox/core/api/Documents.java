@@ -73,7 +73,8 @@ final class Documents {
   static QrMatrix qrMatrix(String text) {
     required(text);
     final int feed = text.indexOf('\n');
-    if (feed < 2 || feed > 3) throw CoreException.internal();
+    // Two or three digits without a leading zero.
+    if (feed < 2 || feed > 3 || text.charAt(0) == '0') throw CoreException.internal();
     int size = 0;
     for (int i = 0; i < feed; ++i) {
       final char c = text.charAt(i);
