@@ -175,8 +175,7 @@ class TypedErrorsTest {
     final List<String> command = new ArrayList<>(List.of("env", "LD_PRELOAD=" + shim,
         "TB_FAIL_PLATFORM=" + flag, ChildJvm.java(), "-Xmx32m", "-XX:+UseSerialGC",
         "-Xcheck:jni", "-Djava.library.path=" + System.getProperty("java.library.path"), "-cp",
-        ChildJvm.classPath(PlatformFailureChild.class, NativeCore.class, Tindlebox.class,
-            org.json.JSONObject.class),
+        ChildJvm.classPath(PlatformFailureChild.class, NativeCore.class, Tindlebox.class),
         PlatformFailureChild.class.getName(), folder.toString()));
     final Process child = new ProcessBuilder(command).redirectErrorStream(true).start();
     final String output = new String(child.getInputStream().readAllBytes(), UTF_8);

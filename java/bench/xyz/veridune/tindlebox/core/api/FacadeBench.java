@@ -10,7 +10,7 @@ import xyz.veridune.tindlebox.core.NativeCore;
  * and adding an entry, in vaults of 10, 1 000 and 10 000 entries. Each round times the NativeCore
  * call and the typed call one after the other on the same state; the figures are medians over
  * the rounds, after warm-up rounds that are not counted. Also the reading of the summary text
- * alone (org.json and the value classes), which is most of the difference.
+ * alone (the strict reader and the value classes), which is most of the difference.
  *
  * <p>Not a test: run by ./run bench. Argument: the number of rounds for 10 000 entries (default
  * 30; the smaller vaults get more).
@@ -59,6 +59,7 @@ public final class FacadeBench {
       long v = System.nanoTime();
       final VaultSummary parsed = Documents.summary(text);
       long w = System.nanoTime();
+
       sink += text.length() + typed.entries().size() + parsed.entries().size();
       if (counted) {
         summary[0][r] = u - t;

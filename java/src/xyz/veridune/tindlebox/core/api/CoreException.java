@@ -9,8 +9,8 @@ import xyz.veridune.tindlebox.core.CoreErrorKind;
  *
  * <p>Show {@link #getMessage()} as it is, or map {@link #kind()} to the app's own texts. A
  * document of the library that cannot be read (which only a library of another version could
- * write) is {@link CoreErrorKind#INTERNAL} with "Interner Fehler", never a JSON exception; its
- * text is not attached, since it may hold the names of the vault's entries.
+ * write) is {@link CoreErrorKind#INTERNAL} with "Interner Fehler", never another exception, and
+ * the text is not attached, since it may hold the names of the vault's entries.
  */
 public final class CoreException extends IllegalStateException {
   private static final long serialVersionUID = 1L;

@@ -3,14 +3,12 @@ package xyz.veridune.tindlebox.core.api;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
-import org.json.JSONArray;
-import org.json.JSONException;
-import org.json.JSONObject;
 
 /**
- * Reads the texts the native core returns into the value classes, with the platform's {@code
- * org.json}. Every member must be there with its type and within its range; a text that is not
- * what the library writes ends the call with {@link CoreException#internal()}.
+ * Reads the texts the native core returns into the value classes: each document exactly as the
+ * library writes it (compact, members in their fixed order, every member there with its type and
+ * within its range, nothing after it), through {@link JsonCursor}. Any other text ends the call
+ * with {@link CoreException#internal()}.
  */
 final class Documents {
   private static final long U8 = 0xFFL;
@@ -21,52 +19,110 @@ final class Documents {
 
   private Documents() {}
 
+  /** {@code {"schema":…,"created_at":…,"updated_at":…,"entries":[{…},…]}} */
   static VaultSummary summary(String text) {
-    try {
-      final JSONObject document = new JSONObject(required(text));
-      final JSONArray list = array(document, "entries");
-      final List<VaultEntry> entries = new ArrayList<>(list.length());
-      for (int i = 0; i < list.length(); ++i) {
-        final Object element = list.get(i);
-        if (!(element instanceof JSONObject)) throw CoreException.internal();
-        final JSONObject entry = (JSONObject) element;
-        entries.add(new VaultEntry(string(entry, "id"), string(entry, "name"),
-            string(entry, "chain_id"), (int) unsigned(entry, "word_count", U8),
-            string(entry, "language"), unsigned(entry, "created_at", TIME),
-            unsigned(entry, "last_verified_at", TIME)));
-      }
-      return new VaultSummary((int) unsigned(document, "schema", U16),
-          unsigned(document, "created_at", TIME), unsigned(document, "updated_at", TIME),
-          Collections.unmodifiableList(entries));
-    } catch (JSONException | RuntimeException e) {
-      throw asInternal(e);
+    final JsonCursor in = new JsonCursor(text);
+    in.expect('{');
+    in.member("schema");
+    final int schema = (int) in.unsigned(U16);
+    in.expect(',');
+    in.member("created_at");
+    final long createdAt = in.unsigned(TIME);
+    in.expect(',');
+    in.member("updated_at");
+    final long updatedAt = in.unsigned(TIME);
+    in.expect(',');
+    in.member("entries");
+    in.expect('[');
+    final List<VaultEntry> entries = new ArrayList<>();
+    if (!in.take(']')) {
+      do {
+        entries.add(entry(in));
+      } while (in.take(','));
+      in.expect(']');
     }
+    in.expect('}');
+    in.end();
+    return new VaultSummary(schema, createdAt, updatedAt, Collections.unmodifiableList(entries));
   }
 
+  private static VaultEntry entry(JsonCursor in) {
+    in.expect('{');
+    in.member("id");
+    final String id = in.string();
+    in.expect(',');
+    in.member("name");
+    final String name = in.string();
+    in.expect(',');
+    in.member("chain_id");
+    final String chainId = in.string();
+    in.expect(',');
+    in.member("word_count");
+    final int wordCount = (int) in.unsigned(U8);
+    in.expect(',');
+    in.member("language");
+    final String language = in.string();
+    in.expect(',');
+    in.member("created_at");
+    final long createdAt = in.unsigned(TIME);
+    in.expect(',');
+    in.member("last_verified_at");
+    final long lastVerifiedAt = in.unsigned(TIME);
+    in.expect('}');
+    return new VaultEntry(id, name, chainId, wordCount, language, createdAt, lastVerifiedAt);
+  }
+
+  /** The eight members of the security information, in order. */
   static SecurityInfo securityInfo(String text) {
-    try {
-      final JSONObject document = new JSONObject(required(text));
-      return new SecurityInfo((int) unsigned(document, "format_version", U16),
-          string(document, "cipher"), string(document, "kdf"),
-          unsigned(document, "memory_kib", U32), unsigned(document, "iterations", U32),
-          unsigned(document, "parallelism", U32), string(document, "factor_model"),
-          string(document, "padding"));
-    } catch (JSONException | RuntimeException e) {
-      throw asInternal(e);
-    }
+    final JsonCursor in = new JsonCursor(text);
+    in.expect('{');
+    in.member("format_version");
+    final int formatVersion = (int) in.unsigned(U16);
+    in.expect(',');
+    in.member("cipher");
+    final String cipher = in.string();
+    in.expect(',');
+    in.member("kdf");
+    final String kdf = in.string();
+    in.expect(',');
+    in.member("memory_kib");
+    final long memoryKib = in.unsigned(U32);
+    in.expect(',');
+    in.member("iterations");
+    final long iterations = in.unsigned(U32);
+    in.expect(',');
+    in.member("parallelism");
+    final long parallelism = in.unsigned(U32);
+    in.expect(',');
+    in.member("factor_model");
+    final String factorModel = in.string();
+    in.expect(',');
+    in.member("padding");
+    final String padding = in.string();
+    in.expect('}');
+    in.end();
+    return new SecurityInfo(formatVersion, cipher, kdf, memoryKib, iterations, parallelism,
+        factorModel, padding);
   }
 
+  /** {@code {"valid":…,"word_count":…,"language":"…","message":"…"}} */
   static MnemonicValidation validation(String text) {
-    try {
-      final JSONObject document = new JSONObject(required(text));
-      final Object valid = document.opt("valid");
-      if (!(valid instanceof Boolean)) throw CoreException.internal();
-      return new MnemonicValidation((Boolean) valid,
-          (int) unsigned(document, "word_count", Integer.MAX_VALUE),
-          string(document, "language"), string(document, "message"));
-    } catch (JSONException | RuntimeException e) {
-      throw asInternal(e);
-    }
+    final JsonCursor in = new JsonCursor(text);
+    in.expect('{');
+    in.member("valid");
+    final boolean valid = in.bool();
+    in.expect(',');
+    in.member("word_count");
+    final int wordCount = (int) in.unsigned(Integer.MAX_VALUE);
+    in.expect(',');
+    in.member("language");
+    final String language = in.string();
+    in.expect(',');
+    in.member("message");
+    final String message = in.string();
+    in.expect('}');
+    in.end();
+    return new MnemonicValidation(valid, wordCount, language, message);
   }
 
   /** The matrix text: the width in decimal, a line feed, then width² of '1' (dark) or '0'. */
@@ -95,6 +151,7 @@ final class Documents {
     return new QrMatrix(size, dark);
   }
 
+  /** 32 lowercase hexadecimal digits. */
   static VaultId vaultId(String text) {
     required(text);
     if (text.length() != 32) throw CoreException.internal();
@@ -113,30 +170,5 @@ final class Documents {
   static byte[] required(byte[] bytes) {
     if (bytes == null) throw CoreException.internal();
     return bytes;
-  }
-
-  private static CoreException asInternal(Exception e) {
-    return e instanceof CoreException ? (CoreException) e : CoreException.internal();
-  }
-
-  private static String string(JSONObject object, String name) {
-    final Object value = object.opt(name);
-    if (!(value instanceof String)) throw CoreException.internal();
-    return (String) value;
-  }
-
-  private static JSONArray array(JSONObject object, String name) {
-    final Object value = object.opt(name);
-    if (!(value instanceof JSONArray)) throw CoreException.internal();
-    return (JSONArray) value;
-  }
-
-  /** An integer member without fraction or exponent, from 0 to max. */
-  private static long unsigned(JSONObject object, String name, long max) {
-    final Object value = object.opt(name);
-    if (!(value instanceof Integer || value instanceof Long)) throw CoreException.internal();
-    final long number = ((Number) value).longValue();
-    if (number < 0 || number > max) throw CoreException.internal();
-    return number;
   }
 }

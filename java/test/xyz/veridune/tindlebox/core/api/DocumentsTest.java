@@ -15,7 +15,8 @@ import xyz.veridune.tindlebox.core.CoreErrorKind;
 /**
  * The reading of the library's texts, on documents written by hand: every member with the
  * characters the library escapes and those it writes as they are, and every way a text can
- * differ from what the library writes, which must end as INTERNAL with "Interner Fehler".
+ * differ from what the library writes (types, ranges, order, white space, escapes), which must
+ * end as INTERNAL with "Interner Fehler".
  */
 class DocumentsTest {
   private static final String ID = "0123456789abcdef0123456789abcdef";
@@ -105,19 +106,39 @@ class DocumentsTest {
         head + "[" + entry("x", ENTRY_REST.replace("\"English\"", "7")) + "]}",
         head + "[" + entry("x", ENTRY_REST.replace("\"bitcoin\"", "null")) + "]}",
         head + "[" + entry("x", ENTRY_REST.replace(",\"last_verified_at\":1700000001", "")) + "]}",
-        head + "[{\"id\":1,\"name\":\"x\"," + ENTRY_REST + "}]}");
+        head + "[{\"id\":1,\"name\":\"x\"," + ENTRY_REST + "}]}",
+        // Only the library's own form: members in order, nothing else, no white space.
+        "{\"created_at\":1,\"schema\":1,\"updated_at\":1,\"entries\":[]}",
+        "{\"schema\":1,\"schema\":1,\"created_at\":1,\"updated_at\":1,\"entries\":[]}",
+        head + "[],\"more\":1}", head + "[]} ", head + "[]}{}", " " + head + "[]}",
+        "{\"schema\": 1,\"created_at\":1,\"updated_at\":1,\"entries\":[]}",
+        head + "[ ]}", head + "[" + entry("x", ENTRY_REST) + ",]}",
+        head + "[" + entry("x", ENTRY_REST) + "," + "]}",
+        "{'schema':1,\"created_at\":1,\"updated_at\":1,\"entries\":[]}",
+        "{\"schema\":01,\"created_at\":1,\"updated_at\":1,\"entries\":[]}",
+        "{\"schema\":0x1,\"created_at\":1,\"updated_at\":1,\"entries\":[]}",
+        "{\"schema\":-0,\"created_at\":1,\"updated_at\":1,\"entries\":[]}",
+        "{\"schema\":+1,\"created_at\":1,\"updated_at\":1,\"entries\":[]}",
+        // Strings: raw controls, unknown or cut escapes, no closing quote.
+        head + "[" + entry("a\u0001b", ENTRY_REST) + "]}",
+        head + "[" + entry("a\nb", ENTRY_REST) + "]}",
+        head + "[" + entry("a\\xb", ENTRY_REST) + "]}",
+        head + "[" + entry("a\\u12", ENTRY_REST) + "]}",
+        head + "[" + entry("a\\u12g4", ENTRY_REST) + "]}",
+        head + "[{\"id\":\"" + ID + "\",\"name\":\"x\\",
+        head + "[{\"id\":\"" + ID);
     final List<Executable> checks = new java.util.ArrayList<>();
     for (String text : summaries) checks.add(refused(summary, text));
     checks.add(refused(summary, null));
 
     final String info = "{\"format_version\":1,\"cipher\":\"c\",\"kdf\":\"k\",\"memory_kib\":M,"
         + "\"iterations\":4,\"parallelism\":2,\"factor_model\":\"f\",\"padding\":\"p\"}";
-    for (String memory : List.of("4294967296", "-1", "\"131072\"", "1.5")) {
+    for (String memory : List.of("4294967296", "-1", "\"131072\"", "1.5", "", "1e3", "00")) {
       checks.add(refused(Documents::securityInfo, info.replace("M", memory)));
     }
     checks.add(refused(Documents::securityInfo, info.replace("M", "1").replace("\"c\"", "null")));
     final String verdict = "{\"valid\":V,\"word_count\":12,\"language\":\"English\",\"message\":\"m\"}";
-    for (String valid : List.of("\"true\"", "1", "null")) {
+    for (String valid : List.of("\"true\"", "1", "null", "tru", "True", "")) {
       checks.add(refused(Documents::validation, verdict.replace("V", valid)));
     }
     checks.add(refused(Documents::validation, verdict.replace("V", "true").replace("12", "-1")));
