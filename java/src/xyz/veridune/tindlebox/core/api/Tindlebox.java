@@ -24,8 +24,10 @@ import xyz.veridune.tindlebox.core.NativeCore;
  * {@link #unlock} run Argon2id (about a tenth of a second on a desktop, longer on a phone), and
  * {@link #addEntry} and {@link #deleteEntry} re-seal the whole vault under the lock that every call
  * on the unlocked vault waits for (up to a quarter of a second for the largest vault): call these
- * four off the main thread. The others are quick; those on the unlocked vault ({@link #summary},
- * {@link #revealWord}, {@link #exportDeviceKey}, {@link #isUnlocked}, {@link #lock}) may wait for a
+ * four off the main thread, and for vaults of thousands of entries {@link #openWithDeviceKey} and
+ * {@link #summary} as well (each reads the whole vault). The others are quick; those on the
+ * unlocked vault ({@link #summary}, {@link #revealWord}, {@link #exportDeviceKey}, {@link
+ * #isUnlocked}, {@link #lock}, and the opening ones as they install the vault) may wait for a
  * running add or delete. {@link #newRecoveryKey}, {@link #validateMnemonic}, {@link #qrMatrix},
  * {@link #vaultId}, {@link #securityInfo} and {@link #version} never wait.
  *
@@ -108,8 +110,9 @@ public final class Tindlebox {
 
   /**
    * Opens a stored vault file with its device key (no password, no Argon2id) and leaves it
-   * unlocked, replacing any unlocked vault. Quick (it decrypts the file: milliseconds for the
-   * common sizes).
+   * unlocked, replacing any unlocked vault. It decrypts the whole file (on a desktop core about
+   * 4 ms for 1 000 entries, 40 ms for 10 000, more on a phone) and may wait for a running add or
+   * delete: for large vaults call it off the main thread too.
    *
    * @param deviceKey the vault's device key, which stays the caller's to close
    * @param vaultFile the stored vault file, any later file of the same vault included
@@ -162,8 +165,9 @@ public final class Tindlebox {
   }
 
   /**
-   * The summary of the unlocked vault: its entries without phrases. Quick (milliseconds for
-   * thousands of entries); may wait for a running add or delete.
+   * The summary of the unlocked vault: its entries without phrases. On a desktop core about 2.5
+   * ms for 1 000 entries, 30 ms for 10 000 (more on a phone); may wait for a running add or
+   * delete.
    *
    * @return the summary
    * @throws CoreException {@code LOCKED}
