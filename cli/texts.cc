@@ -107,6 +107,64 @@ std::string delete_question(std::string_view name, std::string_view id) {
   return "Eintrag " + quoted(name) + " (" + std::string(id) + ") löschen? [j/N] ";
 }
 
+std::string qr_left_out(std::size_t columns, std::size_t rows) {
+  return "(QR-Code weggelassen: er braucht " + std::to_string(columns) + " Spalten und mit dem Key " +
+         std::to_string(rows) + " Zeilen; ein grösseres Terminal zeigt ihn.)\n";
+}
+
+std::string key_group_prompt(std::size_t group) {
+  return "Gruppe " + std::to_string(group) + ": ";
+}
+
+std::string key_group_wrong(std::size_t group) {
+  return "Gruppe " + std::to_string(group) + " stimmt nicht; bitte noch einmal.\n";
+}
+
+std::string duplicate_question(std::string_view entries) {
+  return "Diese Recovery-Phrase steht schon im Vault: " + std::string(entries) +
+         ". Trotzdem noch einmal hinzufügen? [j/N] ";
+}
+
+std::string word_beyond_any(std::size_t position, std::size_t max_words) {
+  return "Wortposition " + std::to_string(position) + ": ein Eintrag hat höchstens " +
+         std::to_string(max_words) + " Wörter";
+}
+
+std::string word_beyond_entry(std::size_t position, std::size_t words) {
+  return "Wortposition " + std::to_string(position) + ": der Eintrag hat " +
+         std::to_string(words) + " Wörter";
+}
+
+std::string name_length(std::size_t length, std::size_t max) {
+  return "Der Name muss 1 bis " + std::to_string(max) + " Zeichen lang sein; dieser hat " +
+         std::to_string(length);
+}
+
+std::string chain_length(std::size_t length, std::size_t max) {
+  return "Das Chain-Profil muss 1 bis " + std::to_string(max) + " Bytes lang sein; dieses hat " +
+         std::to_string(length);
+}
+
+std::string entry_invalid_phrase(std::string_view message) {
+  return "keine gültige Recovery-Phrase: " + std::string(message);
+}
+
+std::string entry_word_count(std::size_t stored, std::size_t actual) {
+  return "die Phrase hat " + std::to_string(actual) + " Wörter, gespeichert sind " +
+         std::to_string(stored);
+}
+
+std::string entry_language(std::string_view stored, std::string_view actual) {
+  return "die Phrase ist " + std::string(language_name(actual)) + ", gespeichert ist " +
+         std::string(language_name(stored));
+}
+
+std::string check_summary(std::size_t checked, std::size_t damaged) {
+  std::string out = std::to_string(checked) + (checked == 1 ? " Eintrag" : " Einträge") + " geprüft: ";
+  if (damaged == 0) return out + (checked == 1 ? "in Ordnung.\n" : "alle in Ordnung.\n");
+  return out + std::to_string(damaged) + " nicht in Ordnung.\n";
+}
+
 std::string entry_added(std::string_view name, std::size_t words, std::string_view language,
                         std::string_view id) {
   return "Eintrag hinzugefügt: " + std::string(name) + " (" + std::to_string(words) + " Wörter, " +

@@ -49,7 +49,11 @@ inline constexpr std::string_view kAskAgain = " Bitte noch einmal.\n";
 inline constexpr std::string_view kNoTerminalForKey =
     "Kein Terminal für die Rückfrage vorhanden; mit --yes ohne Rückfrage erstellen";
 inline constexpr std::string_view kKeyWrittenDown =
-    "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen. [j/N] ";
+    "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen.\n"
+    "Zur Kontrolle zwei seiner Gruppen, gezählt nach „TBRK-“ (werden nicht angezeigt):\n";
+inline constexpr std::string_view kKeyNotConfirmed =
+    "Kein Vault erstellt: der Recovery-Key wurde nicht richtig wiedergegeben; der gezeigte Key "
+    "gehört zu keinem Vault";
 inline constexpr std::string_view kNotCreated =
     "Kein Vault erstellt; der gezeigte Recovery-Key gehört zu keinem Vault";
 inline constexpr std::string_view kKeyFileNotStdout =
@@ -67,19 +71,34 @@ inline constexpr std::string_view kToolUsage = "Aufruf: tindlebox BEFEHL [ARGUME
 // The overview's end, after the list of commands.
 inline constexpr std::string_view kOverviewTail =
     "\n"
-    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von\n"
-    "der Befehlszeile oder aus Umgebungsvariablen. „tindlebox BEFEHL --help“ zeigt die\n"
-    "Hilfe zu einem Befehl.\n"
+    "Optionen aller Befehle:\n"
+    "  --help, -h   die Hilfe (hier oder zu einem Befehl: „tindlebox BEFEHL --help“)\n"
+    "  --version    die Version von tindlebox\n"
     "\n"
-    "Exit-Status: 0 Erfolg, 1 anderer Fehler, 2 falscher Aufruf, 3 falsches Masterpasswort,\n"
-    "falscher Recovery-Key oder Geräteschlüssel, 4 Datei fehlt, ist unlesbar oder kein\n"
-    "gültiger Vault, 5 Vault gerade von einem anderen Vorgang gesperrt oder inzwischen\n"
-    "geändert (nichts geschrieben).\n";
+    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von\n"
+    "der Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion bash|zsh|fish“\n"
+    "gibt ein Skript zur Vervollständigung in der Shell aus; die Handbuchseite ist\n"
+    "tindlebox(1).\n"
+    "\n"
+    "Exit-Status: 0 Erfolg, 1 anderer Fehler (check: ein Eintrag nicht in Ordnung;\n"
+    "validate: Phrase ungültig), 2 falscher Aufruf, 3 falsches Masterpasswort oder\n"
+    "falscher Recovery-Key, 4 Datei fehlt, ist unlesbar, beschädigt oder kein gültiger\n"
+    "Vault (so auch mit dem Geräteschlüssel eines anderen Vaults), 5 Vault gerade von\n"
+    "einem anderen Vorgang gesperrt oder inzwischen geändert (nichts geschrieben).\n";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 inline constexpr std::string_view kWrongDeviceKeyHint =
     "Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
     "Vault gehört; sonst ist die Datei beschädigt.";
+
+inline constexpr std::string_view kAnswerYesOrNo = "Bitte mit j (ja) oder n (nein) antworten.\n";
+inline constexpr std::string_view kDuplicateInScript =
+    "Diese Recovery-Phrase steht schon im Vault; nichts hinzugefügt (mit --allow-duplicate "
+    "trotzdem hinzufügen)";
+inline constexpr std::string_view kNotAdded = "Nicht hinzugefügt";
+inline constexpr std::string_view kIdCharacters =
+    "Die Eintrags-ID besteht aus Hexadezimalziffern (0 bis 9, a bis f)";
+inline constexpr std::string_view kIdTooLong = "Eine Eintrags-ID hat 32 Zeichen; diese ist länger";
 
 // Results.
 inline constexpr std::string_view kNoEntries = "Der Vault enthält keine Einträge.\n";
@@ -109,6 +128,14 @@ std::string secret_too_long(std::string_view source);
 std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
 std::string delete_question(std::string_view name, std::string_view id);
+std::string qr_left_out(std::size_t columns, std::size_t rows);
+std::string key_group_prompt(std::size_t group);
+std::string key_group_wrong(std::size_t group);
+std::string duplicate_question(std::string_view entries);
+std::string word_beyond_any(std::size_t position, std::size_t max_words);
+std::string word_beyond_entry(std::size_t position, std::size_t words);
+std::string name_length(std::size_t length, std::size_t max);
+std::string chain_length(std::size_t length, std::size_t max);
 
 // Results of the commands; names and other texts from a vault come in already printable.
 inline constexpr std::string_view kStandardInput = "Standardeingabe";
@@ -126,6 +153,16 @@ std::string list_header(std::string_view created, std::string_view updated, std:
 std::string word_label(std::size_t position, std::size_t words);
 std::string reveal_intro(std::string_view name, std::size_t words);
 std::string reveal_done(std::size_t words);
+// check: one line's verdict, and the closing line.
+inline constexpr std::string_view kEntryWhole = "in Ordnung";
+inline constexpr std::string_view kEntryDoesNotOpen =
+    "Phrase lässt sich nicht öffnen (beschädigt oder nicht zu diesem Eintrag versiegelt)";
+inline constexpr std::string_view kEntryUnreadable = "Phrase ist nicht lesbar gespeichert";
+inline constexpr std::array<std::string_view, 3> kCheckColumns{"Name", "ID", "Befund"};
+std::string entry_invalid_phrase(std::string_view message);
+std::string entry_word_count(std::size_t stored, std::size_t actual);
+std::string entry_language(std::string_view stored, std::string_view actual);
+std::string check_summary(std::size_t checked, std::size_t damaged);
 std::string phrase_valid(std::size_t words, std::string_view language, std::string_view message);
 struct InfoFields {
   std::string_view vault_id;

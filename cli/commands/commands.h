@@ -41,6 +41,7 @@ int run_key_new(const Arguments& args);
 int run_create(const Arguments& args);
 int run_info(const Arguments& args);
 int run_list(const Arguments& args);
+int run_check(const Arguments& args);
 int run_add(const Arguments& args);
 int run_reveal(const Arguments& args);
 int run_delete(const Arguments& args);

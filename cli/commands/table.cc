@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/commands/commands.h"
+#include "cli/display.h"
 #include "cli/failure.h"
 #include "cli/texts.h"
 
@@ -17,7 +18,20 @@ const OptionSpec kDeviceKeyFile{"device-key-file", true, "PFAD",
                                 "statt beider: der Geräteschlüssel (32 Bytes) aus PFAD"};
 const OptionSpec kWait{"wait", true, "SEKUNDEN",
                        "so lange auf einen anderen schreibenden Vorgang warten (Vorgabe 10)"};
-const OptionSpec kJson{"json", false, {}, "das Ergebnis als JSON (Felder: siehe README)"};
+// The members of each command's --json document, in their order.
+const OptionSpec kJsonInfo{"json", false, {},
+                           "als JSON: vault_id, file_size, format_version, cipher, kdf, memory_kib, "
+                           "iterations, parallelism, factor_model, padding"};
+const OptionSpec kJsonList{"json", false, {},
+                           "als JSON: schema, created_at, updated_at, entries (je id, name, "
+                           "chain_id, word_count, language, created_at, last_verified_at; "
+                           "Zeiten in Sekunden seit 1970)"};
+const OptionSpec kJsonCheck{"json", false, {},
+                            "als JSON: ok, checked, damaged, entries (je id, name, ok, problem, "
+                            "message); problem ist none, does_not_open, unreadable, "
+                            "invalid_phrase, word_count oder language"};
+const OptionSpec kJsonValidate{"json", false, {},
+                               "als JSON: valid, word_count, language, message"};
 const OptionSpec kNoQr{"no-qr", false, {}, "den Key nicht als QR-Code zeichnen"};
 
 const std::vector<Command>& table() {
@@ -52,18 +66,32 @@ const std::vector<Command>& table() {
        "Vault-ID und Schutzparameter zeigen (ohne Passwort)",
        "Zeigt Vault-ID, Dateigrösse, Padding-Stufe und die Schutzparameter von DATEI\n"
        "(- = Standardeingabe). Fragt nach nichts und entschlüsselt nichts.\n",
-       {kJson},
+       {kJsonInfo},
        false,
        run_info},
       {"list",
        {"DATEI"},
-       "[--json] [Optionen]",
+       "[--long] [--json] [Optionen]",
        "Einträge auflisten",
        "Öffnet den Vault (- = Standardeingabe) und listet seine Einträge: Name, Chain-Profil,\n"
-       "Wortzahl, Sprache, Erstellungs- und Prüfdatum (Ortszeit) und ID.\n",
-       {kJson},
+       "Wortzahl, Sprache, Erstellungs- und Prüfdatum (Ortszeit) und den Anfang der ID, der\n"
+       "sie eindeutig macht. Am Terminal passt die Tabelle in seine Breite (lange Namen\n"
+       "werden gekürzt).\n",
+       {{"long", false, {}, "die ganzen IDs zeigen"}, kJsonList},
        true,
        run_list},
+      {"check",
+       {"DATEI"},
+       "[--json] [Optionen]",
+       "jeden Eintrag prüfen, ohne Wörter zu zeigen",
+       "Öffnet den Vault (- = Standardeingabe) und prüft jeden Eintrag: ob sich seine\n"
+       "Phrase öffnen lässt, ob sie eine gültige BIP39-Phrase ist (Wortliste und Prüfsumme)\n"
+       "und ob Wortzahl und Sprache zum Eintrag passen. Zeigt je Eintrag eine Zeile und eine\n"
+       "Zusammenfassung, nie ein Wort. Exit-Status 0: alle in Ordnung, 1: mindestens einer\n"
+       "nicht.\n",
+       {kJsonCheck},
+       true,
+       run_check},
       {"add",
        {"DATEI"},
        "--name NAME --chain PROFIL [Optionen]",
@@ -74,6 +102,9 @@ const std::vector<Command>& table() {
        "schreibende Vorgänge gesperrt.\n",
        {{"name", true, "NAME", "Anzeigename des Eintrags (1 bis 80 Zeichen)"},
         {"chain", true, "PROFIL", "Chain-Profil, z. B. bitcoin (1 bis 80 Bytes)"},
+        {"allow-duplicate", false, {},
+         "auch hinzufügen, wenn die Phrase schon im Vault steht (sonst am Terminal "
+         "eine Rückfrage, in Skripten ein Fehler)"},
         kWait},
        true,
        run_add},
@@ -103,7 +134,7 @@ const std::vector<Command>& table() {
        "Prüft eine Recovery-Phrase gegen die zehn BIP39-Wortlisten und ihre Prüfsumme. Die\n"
        "Phrase wird ohne Echo am Terminal abgefragt, oder von der Standardeingabe gelesen, wenn\n"
        "diese kein Terminal ist. Exit-Status 0: gültig, 1: ungültig.\n",
-       {kJson},
+       {kJsonValidate},
        false,
        run_validate},
       {"device-key export",
@@ -129,6 +160,32 @@ std::vector<OptionSpec> all_options(const Command& command) {
   std::vector<OptionSpec> options = command.options;
   if (command.opens_vault) options.insert(options.end(), {kPasswordFile, kRecoveryKeyFile, kDeviceKeyFile});
   return options;
+}
+
+// `text` broken at spaces into lines that end by column kHelpWidth when they start at column
+// `indent`; continuation lines start with `indent` spaces.
+std::string wrapped(std::string_view text, std::size_t indent) {
+  constexpr std::size_t kHelpWidth = 80;
+  const std::size_t room = kHelpWidth > indent + 20 ? kHelpWidth - indent : 20;
+  std::string out;
+  std::size_t line = 0;  // cells on the current line
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    const std::size_t cells = display_width(word);
+    if (line > 0 && line + 1 + cells > room) {
+      out.append("\n").append(indent, ' ');
+      line = 0;
+    } else if (line > 0) {
+      out.push_back(' ');
+      ++line;
+    }
+    out.append(word);
+    line += cells;
+    if (space == std::string_view::npos) break;
+    text.remove_prefix(space + 1);
+  }
+  return out;
 }
 
 }  // namespace
@@ -192,7 +249,7 @@ std::string help_of(const Command& command) {
   out.append("\nOptionen:\n");
   for (std::size_t i = 0; i < options.size(); ++i) {
     out.append("  ").append(lefts[i]).append(width + 2 - lefts[i].size(), ' ');
-    out.append(options[i].help).append("\n");
+    out.append(wrapped(options[i].help, width + 4)).append("\n");
   }
   return out;
 }
