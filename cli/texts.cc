@@ -74,6 +74,11 @@ std::string waiting_for_lock(std::string_view path, long long seconds) {
          std::to_string(seconds) + " Sekunden …\n";
 }
 
+std::string stale_temporary_removed(std::string_view name) {
+  return "tindlebox: " + std::string(name) +
+         " entfernt: eine temporäre Datei, die ein abgebrochener Lauf hinterlassen hatte\n";
+}
+
 std::string locked_by_other(std::string_view path) {
   return std::string(path) +
          ": wird von einem anderen Vorgang geändert; nichts geschrieben, später erneut versuchen";

@@ -123,6 +123,7 @@ std::string looping_link(std::string_view path);
 std::string hard_linked(std::string_view path);
 std::string waiting_for_lock(std::string_view path, long long seconds);
 std::string locked_by_other(std::string_view path);
+std::string stale_temporary_removed(std::string_view name);
 std::string changed_meanwhile(std::string_view path);
 std::string secret_too_long(std::string_view source);
 std::string file_exists(std::string_view path);

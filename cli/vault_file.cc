@@ -112,6 +112,9 @@ VaultUpdate::VaultUpdate(const std::string& path, std::chrono::milliseconds wait
     fd_ = -1;
   }
   if (::fstat(fd_, &identity_) != 0) fail_read(path_, errno);
+  for (const std::string& name : remove_stale_temporary_files(path_)) {
+    print_error(text::stale_temporary_removed(name));
+  }
   bytes_ = read_vault_file(fd_, path_, kMaxVaultFileBytes);
   check_is_vault(bytes_);
   fingerprint_ = FileFingerprint(bytes_);

@@ -29,8 +29,8 @@ class CliHygiene : public ::testing::Test {
     names_ = dir_.list();
   }
   std::vector<std::string> add() const {
-    return {"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--device-key-file",
-            vault_.device_key};
+    return {"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--allow-duplicate",
+            "--device-key-file", vault_.device_key};
   }
   std::vector<std::string> create(const std::string& path) const {
     return {"create", path, "--new-key", "--no-qr", "--password-file", vault_.password};

@@ -95,7 +95,7 @@ public final class CliInterop {
     final Path dekFile = dir.resolve("device.key");
     Files.write(dekFile, dek);
 
-    final Run listed = run("", "list", vault.toString(), "--password-file", password.toString(),
+    final Run listed = run("", "list", vault.toString(), "--long", "--password-file", password.toString(),
         "--recovery-key-file", keyFile.toString());
     check(listed.status == 0, "list failed: " + listed.err);
     check(listed.out.contains("Vom Telefon") && listed.out.contains("ethereum")
