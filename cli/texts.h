@@ -75,16 +75,17 @@ inline constexpr std::string_view kOverviewTail =
     "  --help, -h   die Hilfe (hier oder zu einem Befehl: „tindlebox BEFEHL --help“)\n"
     "  --version    die Version von tindlebox\n"
     "\n"
-    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von\n"
-    "der Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion bash|zsh|fish“\n"
-    "gibt ein Skript zur Vervollständigung in der Shell aus; die Handbuchseite ist\n"
-    "tindlebox(1).\n"
+    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen,\n"
+    "nie von der Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion\n"
+    "bash|zsh|fish“ gibt ein Skript zur Vervollständigung in der Shell aus; die\n"
+    "Handbuchseite ist tindlebox(1).\n"
     "\n"
     "Exit-Status: 0 Erfolg, 1 anderer Fehler (check: ein Eintrag nicht in Ordnung;\n"
     "validate: Phrase ungültig), 2 falscher Aufruf, 3 falsches Masterpasswort oder\n"
-    "falscher Recovery-Key, 4 Datei fehlt, ist unlesbar, beschädigt oder kein gültiger\n"
-    "Vault (so auch mit dem Geräteschlüssel eines anderen Vaults), 5 Vault gerade von\n"
-    "einem anderen Vorgang gesperrt oder inzwischen geändert (nichts geschrieben).\n";
+    "falscher Recovery-Key, 4 Datei fehlt, ist unlesbar, beschädigt oder kein\n"
+    "gültiger Vault (so auch mit dem Geräteschlüssel eines anderen Vaults), 5 Vault\n"
+    "gerade von einem anderen Vorgang gesperrt oder inzwischen geändert (nichts\n"
+    "geschrieben).\n";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 inline constexpr std::string_view kWrongDeviceKeyHint =

@@ -11,9 +11,9 @@ namespace tindlebox::cli {
 namespace {
 
 const OptionSpec kPasswordFile{"password-file", true, "PFAD",
-                               "Masterpasswort aus der ersten Zeile von PFAD (- = Standardeingabe)"};
+                               "Masterpasswort aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
 const OptionSpec kRecoveryKeyFile{"recovery-key-file", true, "PFAD",
-                                  "Recovery-Key aus der ersten Zeile von PFAD (- = Standardeingabe)"};
+                                  "Recovery-Key aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
 const OptionSpec kDeviceKeyFile{"device-key-file", true, "PFAD",
                                 "statt beider: der Geräteschlüssel (32 Bytes) aus PFAD"};
 const OptionSpec kWait{"wait", true, "SEKUNDEN",
@@ -39,7 +39,7 @@ const std::vector<Command>& table() {
       {"key new",
        {},
        "[--no-qr]",
-       "neuen Recovery-Key erzeugen und anzeigen",
+       "neuen Recovery-Key erzeugen",
        "Erzeugt einen neuen Recovery-Key und zeigt ihn als Text und als QR-Code.\n"
        "Die erste Zeile der Ausgabe ist der Key selbst.\n",
        {kNoQr},
@@ -51,11 +51,12 @@ const std::vector<Command>& table() {
        "neuen Vault erstellen",
        "Erstellt einen neuen, leeren Vault in DATEI. Fragt zweimal nach dem Masterpasswort\n"
        "(12 bis 1024 Bytes) und nach dem Recovery-Key, oder erzeugt mit --new-key einen neuen,\n"
-       "zeigt ihn und fragt am Terminal, ob er aufgeschrieben ist, bevor der Vault entsteht.\n"
+       "zeigt ihn und lässt am Terminal zwei seiner Gruppen (zufällig gewählt) eingeben, bevor\n"
+       "der Vault entsteht.\n"
        "Eine bestehende DATEI wird nie überschrieben.\n",
        {{"new-key", false, {}, "einen neuen Recovery-Key erzeugen und anzeigen"},
         kNoQr,
-        {"yes", false, {}, "ohne Rückfrage nach dem neuen Key (für Skripte)"},
+        {"yes", false, {}, "ohne Abfrage des neuen Keys (für Skripte)"},
         kPasswordFile,
         kRecoveryKeyFile},
        false,
@@ -63,7 +64,7 @@ const std::vector<Command>& table() {
       {"info",
        {"DATEI"},
        "[--json]",
-       "Vault-ID und Schutzparameter zeigen (ohne Passwort)",
+       "Vault-ID und Schutzparameter zeigen",
        "Zeigt Vault-ID, Dateigrösse, Padding-Stufe und die Schutzparameter von DATEI\n"
        "(- = Standardeingabe). Fragt nach nichts und entschlüsselt nichts.\n",
        {kJsonInfo},
@@ -83,7 +84,7 @@ const std::vector<Command>& table() {
       {"check",
        {"DATEI"},
        "[--json] [Optionen]",
-       "jeden Eintrag prüfen, ohne Wörter zu zeigen",
+       "jeden Eintrag prüfen (zeigt kein Wort)",
        "Öffnet den Vault (- = Standardeingabe) und prüft jeden Eintrag: ob sich seine\n"
        "Phrase öffnen lässt, ob sie eine gültige BIP39-Phrase ist (Wortliste und Prüfsumme)\n"
        "und ob Wortzahl und Sprache zum Eintrag passen. Zeigt je Eintrag eine Zeile und eine\n"
@@ -140,7 +141,7 @@ const std::vector<Command>& table() {
       {"device-key export",
        {"DATEI", "SCHLÜSSELDATEI"},
        "[Optionen]",
-       "Geräteschlüssel in eine Datei schreiben",
+       "Geräteschlüssel in Datei schreiben",
        "Öffnet den Vault und schreibt seinen Geräteschlüssel (32 Bytes, wie die App ihn\n"
        "exportiert) in die neue Datei SCHLÜSSELDATEI (Modus 0600; eine bestehende wird nie\n"
        "überschrieben). Mit --device-key-file öffnet sie den Vault später ohne Masterpasswort\n"
@@ -186,6 +187,14 @@ std::string wrapped(std::string_view text, std::size_t indent) {
     text.remove_prefix(space + 1);
   }
   return out;
+}
+
+// A description's lines joined into one paragraph and broken again to fit kHelpWidth.
+std::string reflowed(std::string_view description) {
+  std::string joined(description);
+  while (!joined.empty() && joined.back() == '\n') joined.pop_back();
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  return wrapped(joined, 0);
 }
 
 }  // namespace
@@ -234,7 +243,7 @@ std::string usage_of(const Command& command) {
 
 std::string help_of(const Command& command) {
   std::string out = usage_of(command);
-  out.append("\n").append(command.description);
+  out.append("\n").append(reflowed(command.description)).append("\n");
   const std::vector<OptionSpec> options = all_options(command);
   if (options.empty()) return out;
   std::vector<std::string> lefts;
@@ -264,7 +273,7 @@ std::string overview() {
     // Cells, not bytes: only "Ü" in the names takes two bytes for one cell.
     const std::size_t cells = left.size() - (left.find("\xc3\x9c") != std::string::npos ? 1 : 0);
     out.append("  ").append(left).append(cells < kColumn ? kColumn - cells : 1, ' ');
-    out.append(command.summary).append("\n");
+    out.append(wrapped(command.summary, 2 + kColumn)).append("\n");
   }
   out.append(text::kOverviewTail);
   return out;
