@@ -107,6 +107,29 @@ std::string fit_table(const std::vector<std::vector<std::string>>& rows,
 
 std::optional<std::size_t> output_columns() { return terminal_columns(STDOUT_FILENO); }
 
+std::string wrap_text(std::string_view text, std::size_t indent, std::size_t width) {
+  const std::size_t room = width > indent + 20 ? width - indent : 20;
+  std::string out;
+  std::size_t line = 0;  // cells on the current line
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    const std::size_t cells = display_width(word);
+    if (line > 0 && line + 1 + cells > room) {
+      out.append("\n").append(indent, ' ');
+      line = 0;
+    } else if (line > 0) {
+      out.push_back(' ');
+      ++line;
+    }
+    out.append(word);
+    line += cells;
+    if (space == std::string_view::npos) break;
+    text.remove_prefix(space + 1);
+  }
+  return out;
+}
+
 std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
   std::vector<std::string> sorted = ids;
   std::sort(sorted.begin(), sorted.end());

@@ -38,6 +38,10 @@ std::string fit_table(const std::vector<std::vector<std::string>>& rows,
 // lines are never cut.
 std::optional<std::size_t> output_columns();
 
+// `text` broken at spaces into lines that end by column `width` when they start at column
+// `indent`; continuation lines start with `indent` spaces. No line feed at the end.
+std::string wrap_text(std::string_view text, std::size_t indent, std::size_t width = 80);
+
 // The shortest prefix length, at least `minimum`, at which the `ids` differ from each other
 // (ids that are equal in full stay equal).
 std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum = 8);

@@ -335,6 +335,10 @@ std::string phrase_unknown_words(std::string_view positions, std::size_t count) 
          (count == 1 ? " steht" : " stehen") + " nicht in der Wortliste.";
 }
 
+std::string unknown_shell(std::string_view shell) {
+  return "Unbekannte Shell " + quoted(shell) + "; bash, zsh oder fish";
+}
+
 std::string see_help(std::string_view command) {
   if (command.empty()) return "„tindlebox --help“ zeigt die Hilfe.\n";
   return "„tindlebox " + std::string(command) + " --help“ zeigt die Hilfe.\n";

@@ -68,24 +68,22 @@ inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
 inline constexpr std::string_view kNoCommand = "Kein Befehl angegeben";
 inline constexpr std::string_view kNoSubcommand = "Unterbefehl fehlt";
 inline constexpr std::string_view kToolUsage = "Aufruf: tindlebox BEFEHL [ARGUMENTE]\n";
-// The overview's end, after the list of commands.
-inline constexpr std::string_view kOverviewTail =
-    "\n"
+// The overview's end, after the list of commands; the two paragraphs are also the manual page's.
+inline constexpr std::string_view kOverviewOptions =
     "Optionen aller Befehle:\n"
     "  --help, -h   die Hilfe (hier oder zu einem Befehl: „tindlebox BEFEHL --help“)\n"
-    "  --version    die Version von tindlebox\n"
-    "\n"
-    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen,\n"
-    "nie von der Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion\n"
-    "bash|zsh|fish“ gibt ein Skript zur Vervollständigung in der Shell aus; die\n"
-    "Handbuchseite ist tindlebox(1).\n"
-    "\n"
-    "Exit-Status: 0 Erfolg, 1 anderer Fehler (check: ein Eintrag nicht in Ordnung;\n"
-    "validate: Phrase ungültig), 2 falscher Aufruf, 3 falsches Masterpasswort oder\n"
-    "falscher Recovery-Key, 4 Datei fehlt, ist unlesbar, beschädigt oder kein\n"
-    "gültiger Vault (so auch mit dem Geräteschlüssel eines anderen Vaults), 5 Vault\n"
-    "gerade von einem anderen Vorgang gesperrt oder inzwischen geändert (nichts\n"
-    "geschrieben).\n";
+    "  --version    die Version von tindlebox\n";
+inline constexpr std::string_view kAboutSecrets =
+    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von der "
+    "Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion bash|zsh|fish“ gibt ein "
+    "Skript zur Vervollständigung in der Shell aus; die Handbuchseite ist tindlebox(1).";
+inline constexpr std::string_view kExitStatuses =
+    "Exit-Status: 0 Erfolg, 1 anderer Fehler (check: ein Eintrag nicht in Ordnung; validate: "
+    "Phrase ungültig), 2 falscher Aufruf, 3 falsches Masterpasswort oder falscher Recovery-Key, "
+    "4 Datei fehlt, ist unlesbar, beschädigt oder kein gültiger Vault (so auch mit dem "
+    "Geräteschlüssel eines anderen Vaults), 5 Vault gerade von einem anderen Vorgang gesperrt "
+    "oder inzwischen geändert (nichts geschrieben).";
+inline constexpr std::string_view kToolSummary = "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 inline constexpr std::string_view kWrongDeviceKeyHint =
@@ -210,5 +208,6 @@ std::string phrase_unknown_words(std::string_view positions, std::size_t count);
 
 // "„tindlebox BEFEHL --help“ zeigt die Hilfe." for `command`, or for the whole tool.
 std::string see_help(std::string_view command);
+std::string unknown_shell(std::string_view shell);
 
 }  // namespace tindlebox::cli::text

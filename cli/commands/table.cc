@@ -138,6 +138,16 @@ const std::vector<Command>& table() {
        {kJsonValidate},
        false,
        run_validate},
+      {"completion",
+       {"SHELL"},
+       "",
+       "Vervollständigung für bash, zsh oder fish",
+       "Gibt ein Skript aus, mit dem die Shell Befehle, Optionen und Dateinamen von tindlebox\n"
+       "vervollständigt. SHELL ist bash, zsh oder fish. Zum Beispiel in ~/.bashrc:\n"
+       "source <(tindlebox completion bash)\n",
+       {},
+       false,
+       run_completion},
       {"device-key export",
        {"DATEI", "SCHLÜSSELDATEI"},
        "[Optionen]",
@@ -163,41 +173,14 @@ std::vector<OptionSpec> all_options(const Command& command) {
   return options;
 }
 
-// `text` broken at spaces into lines that end by column kHelpWidth when they start at column
-// `indent`; continuation lines start with `indent` spaces.
-std::string wrapped(std::string_view text, std::size_t indent) {
-  constexpr std::size_t kHelpWidth = 80;
-  const std::size_t room = kHelpWidth > indent + 20 ? kHelpWidth - indent : 20;
-  std::string out;
-  std::size_t line = 0;  // cells on the current line
-  while (!text.empty()) {
-    const std::size_t space = text.find(' ');
-    const std::string_view word = text.substr(0, space);
-    const std::size_t cells = display_width(word);
-    if (line > 0 && line + 1 + cells > room) {
-      out.append("\n").append(indent, ' ');
-      line = 0;
-    } else if (line > 0) {
-      out.push_back(' ');
-      ++line;
-    }
-    out.append(word);
-    line += cells;
-    if (space == std::string_view::npos) break;
-    text.remove_prefix(space + 1);
-  }
-  return out;
-}
+}  // namespace
 
-// A description's lines joined into one paragraph and broken again to fit kHelpWidth.
 std::string reflowed(std::string_view description) {
   std::string joined(description);
   while (!joined.empty() && joined.back() == '\n') joined.pop_back();
   std::replace(joined.begin(), joined.end(), '\n', ' ');
-  return wrapped(joined, 0);
+  return wrap_text(joined, 0);
 }
-
-}  // namespace
 
 std::span<const Command> command_table() { return table(); }
 
@@ -229,6 +212,8 @@ const Command& find_command(std::span<const std::string_view> args, std::size_t&
   throw UsageError(std::string(text::kUnknownCommand) + " „" + std::string(args[0]) + "“");
 }
 
+std::vector<OptionSpec> options_of(const Command& command) { return all_options(command); }
+
 CommandSpec spec_of(const Command& command) { return {all_options(command), command.positionals}; }
 
 // Built with append throughout: GCC 12 warns falsely (-Wrestrict) on short literal + string.
@@ -258,14 +243,14 @@ std::string help_of(const Command& command) {
   out.append("\nOptionen:\n");
   for (std::size_t i = 0; i < options.size(); ++i) {
     out.append("  ").append(lefts[i]).append(width + 2 - lefts[i].size(), ' ');
-    out.append(wrapped(options[i].help, width + 4)).append("\n");
+    out.append(wrap_text(options[i].help, width + 4)).append("\n");
   }
   return out;
 }
 
 std::string overview() {
   std::string out(text::kToolUsage);
-  out.append("\nÖffnet, prüft und erstellt Tindlebox-Vaults am Rechner.\n\nBefehle:\n");
+  out.append("\n").append(text::kToolSummary).append("\n\nBefehle:\n");
   constexpr std::size_t kColumn = 40;
   for (const Command& command : table()) {
     std::string left(command.name);
@@ -273,9 +258,11 @@ std::string overview() {
     // Cells, not bytes: only "Ü" in the names takes two bytes for one cell.
     const std::size_t cells = left.size() - (left.find("\xc3\x9c") != std::string::npos ? 1 : 0);
     out.append("  ").append(left).append(cells < kColumn ? kColumn - cells : 1, ' ');
-    out.append(wrapped(command.summary, 2 + kColumn)).append("\n");
+    out.append(wrap_text(command.summary, 2 + kColumn)).append("\n");
   }
-  out.append(text::kOverviewTail);
+  out.append("\n").append(text::kOverviewOptions).append("\n");
+  out.append(wrap_text(text::kAboutSecrets, 0)).append("\n\n");
+  out.append(wrap_text(text::kExitStatuses, 0)).append("\n");
   return out;
 }
 

@@ -48,9 +48,6 @@ int decode_status(int raw) {
 
 std::string cli_binary() { return TB_CLI_BINARY; }
 
-namespace {
-
-// `program` (found on PATH unless it has a slash) with `args`, as run_cli describes.
 CliResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const CliOptions& options) {
   int in[2], out[2], err[2];
@@ -135,7 +132,6 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
-}  // namespace
 
 std::vector<std::string> screen_after(const std::string& output, unsigned short columns,
                                       unsigned short height) {

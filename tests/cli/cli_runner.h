@@ -47,6 +47,10 @@ inline CliOptions with_stdin(std::string text) {
 // SIGTERM, SIGHUP and SIGQUIT start at their defaults.
 CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options = {});
 
+// Another program (found on PATH unless it has a slash) run the same way.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const CliOptions& options = {});
+
 // The executable on a pseudo-terminal that is its controlling terminal and its standard input,
 // output and error. The test keeps both ends open, so the terminal's settings can be read at any
 // time, also after the tool has ended.
