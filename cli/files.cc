@@ -126,7 +126,7 @@ SecretBytes read_secret(int fd, const std::string& name, std::size_t max_bytes, 
     used += static_cast<std::size_t>(n);
   }
   std::size_t length = line_end != std::string::npos ? line_end : used;
-  if (length > max_bytes) throw Failure(text::secret_too_long(name));
+  if (length > max_bytes) throw Failure(text::secret_too_long(name, max_bytes));
   if (first_line && length > 0 && buffer[length - 1] == '\r') --length;
   buffer.resize(length);
   return buffer;

@@ -122,7 +122,7 @@ SecretBytes Terminal::read_secret_line(std::string_view prompt, std::size_t max_
   write("\n");  // the user's Enter was not echoed
   if (late) write(text::kLateInputDiscarded);
   if (!complete) throw Failure(std::string(text::kInputEnded));
-  if (too_long) throw Failure(std::string(text::kInputTooLong));
+  if (too_long) throw Failure(text::input_too_long(max_bytes));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

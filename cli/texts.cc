@@ -96,8 +96,12 @@ std::string directory_not_synced(std::string_view reason) {
          std::string(reason);
 }
 
-std::string secret_too_long(std::string_view source) {
-  return std::string(source) + ": " + std::string(kInputTooLong);
+std::string input_too_long(std::size_t max_bytes) {
+  return "Eingabe ist zu lang (höchstens " + std::to_string(max_bytes) + " Bytes)";
+}
+
+std::string secret_too_long(std::string_view source, std::size_t max_bytes) {
+  return std::string(source) + ": " + input_too_long(max_bytes);
 }
 
 std::string file_exists(std::string_view path) {

@@ -26,7 +26,6 @@ inline constexpr std::string_view kTerminalFailed = "Terminal konnte nicht verwe
 inline constexpr std::string_view kInputEnded = "Eingabe abgebrochen";
 inline constexpr std::string_view kLateInputDiscarded =
     "Nach der Eingabe kam noch weiterer Text; er wurde verworfen.\n";
-inline constexpr std::string_view kInputTooLong = "Eingabe ist zu lang";
 inline constexpr std::string_view kPasswordsDiffer = "Die Passwörter stimmen nicht überein";
 inline constexpr std::string_view kNoTerminal =
     "Kein Terminal für die Eingabe vorhanden; Geheimnisse mit --password-file und "
@@ -124,7 +123,9 @@ std::string waiting_for_lock(std::string_view path, long long seconds);
 std::string locked_by_other(std::string_view path);
 std::string stale_temporary_removed(std::string_view name);
 std::string changed_meanwhile(std::string_view path);
-std::string secret_too_long(std::string_view source);
+// "Eingabe ist zu lang" with the limit; from `source` when it is a file or standard input.
+std::string input_too_long(std::size_t max_bytes);
+std::string secret_too_long(std::string_view source, std::size_t max_bytes);
 std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
 std::string delete_question(std::string_view name, std::string_view id);

@@ -45,6 +45,7 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
   std::string random_key(32, '\x5a');
   write_bytes(dir_.file("other.key"), random_key);
   write_bytes(dir_.file("short.key"), random_key.substr(0, 31));
+  write_bytes(dir_.file("long-pw.txt"), std::string(8193, 'p') + "\n");
 
   const std::string& vault = vault_.vault;
   const std::string device_key_hint =
@@ -80,6 +81,10 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
        "Eintrag wurde nicht gefunden"},
       {"unknown id on delete", with({"delete", vault, "0123456789abcdef", "--yes"}, secrets()), 1,
        "Eintrag wurde nicht gefunden"},
+      {"password file over the limit",
+       {"list", vault, "--password-file", dir_.file("long-pw.txt"), "--recovery-key-file",
+        vault_.recovery_key},
+       1, dir_.file("long-pw.txt") + ": Eingabe ist zu lang (höchstens 8192 Bytes)"},
       {"missing vault file", with({"list", dir_.file("nirgends.tbx")}, secrets()), 4,
        "Lesen fehlgeschlagen: " + dir_.file("nirgends.tbx") +
            ": Datei oder Verzeichnis nicht gefunden"},
