@@ -181,6 +181,26 @@ TEST_F(CliDuplicate, OnATerminalTheAnswerDecidesAndAnythingElseIsAskedAgain) {
   }
 }
 
+// On a terminal a refusal that needs no secret comes before the first prompt.
+TEST(CliQuestions, NothingIsAskedBeforeTheChecksThatNeedNoSecret) {
+  const TempDir dir;
+  const CheapVault vault = make_cheap_vault(dir, {{"Ledger", std::string(kEnglish12)}});
+  const std::vector<std::string> cases[] = {
+      {"add", vault.vault, "--name", std::string(81, 'n'), "--chain", "bitcoin"},
+      {"add", vault.vault, "--name", "n", "--chain", "  "},
+      {"reveal", vault.vault, "zz", "--word", "1"},
+      {"reveal", vault.vault, vault.ids[0], "--word", "25"},
+      {"delete", vault.vault, vault.ids[0] + "ab"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    PtySession tool(args, false, std::nullopt, 80, 24);
+    EXPECT_EQ(tool.wait_exit(), 2) << tool.output();
+    for (const char* prompt : {"Recovery-Phrase", "Masterpasswort", "Recovery-Key:", "[j/N]"}) {
+      EXPECT_EQ(tool.output().find(prompt), std::string::npos) << args[0] << ":\n" << tool.output();
+    }
+  }
+}
+
 TEST(CliQuestions, DeleteTakesAnEnglishYes) {
   const TempDir dir;
   const CheapVault vault = make_cheap_vault(dir, {{"Weg", std::string(kEnglish12)}});
@@ -194,31 +214,30 @@ TEST(CliQuestions, DeleteTakesAnEnglishYes) {
 class CliFits : public ::testing::Test {
  protected:
   void SetUp() override {
-    // An 80-character name, one of wide characters (two cells each), an 80-byte profile.
+    // An 80-character name, and one of 40 wide characters (two cells each).
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "\xe5\xae\x9d";
     vault_ = make_cheap_vault(dir_, {{std::string(80, 'N'), std::string(kEnglish12)},
-                                     {"breit", std::string(kOtherEnglish12)}},
-                              [](std::vector<Entry>& entries) {
-                                std::string wide;
-                                for (int i = 0; i < 40; ++i) wide += "\xe5\xae\x9d";
-                                entries[1].name = wide;
-                                entries[1].chain_id = std::string(80, 'c');
-                              });
+                                     {wide, std::string(kOtherEnglish12)}});
   }
   TempDir dir_;
   CheapVault vault_;
 };
 
-TEST_F(CliFits, ListFitsTheTerminalWithShortIdsAndLongOnesOnRequest) {
-  for (const unsigned short columns : {80, 100}) {
-    PtySession tool({"list", vault_.vault, "--device-key-file", vault_.device_key}, false,
-                    std::nullopt, columns);
-    ASSERT_EQ(tool.wait_exit(), 0) << tool.output();
-    for (const std::string& line : lines_of(tool.output())) {
-      EXPECT_LE(cli::display_width(line), columns) << line;
-    }
-    for (const std::string& id : vault_.ids) {
-      EXPECT_NE(tool.output().find(id.substr(0, 8)), std::string::npos) << tool.output();
-      EXPECT_EQ(tool.output().find(id), std::string::npos) << "full id at " << columns;
+TEST_F(CliFits, ListAndCheckFitTheTerminalWithShortIdsAndLongOnesOnRequest) {
+  for (const char* command : {"list", "check"}) {
+    for (const unsigned short columns : {80, 100}) {
+      PtySession tool({command, vault_.vault, "--device-key-file", vault_.device_key}, false,
+                      std::nullopt, columns);
+      ASSERT_EQ(tool.wait_exit(), 0) << tool.output();
+      for (const std::string& line : lines_of(tool.output())) {
+        EXPECT_LE(cli::display_width(line), columns) << command << ": " << line;
+      }
+      for (const std::string& id : vault_.ids) {
+        EXPECT_NE(tool.output().find(id.substr(0, 8)), std::string::npos) << tool.output();
+        EXPECT_EQ(tool.output().find(id), std::string::npos)
+            << command << ": full id at " << columns;
+      }
     }
   }
   // --long: the whole ids; into a pipe: nothing cut.

@@ -50,8 +50,10 @@ TEST(CliReference, EveryCommandAndOptionIsInEachScriptAndTheManualPage) {
   }
   documents["man"] = file_text(TB_MANUAL_PAGE);
   ASSERT_NE(documents["man"].find(".TH TINDLEBOX 1"), std::string::npos) << documents["man"];
-  for (const auto& [name, text] : documents) {
-    const auto has = [&, &text = text](std::string_view wanted) {
+  for (const auto& document : documents) {
+    const std::string& name = document.first;
+    const std::string& text = document.second;
+    const auto has = [&](std::string_view wanted) {
       return text.find(name == "man" ? in_roff(wanted) : std::string(wanted)) != std::string::npos;
     };
     for (const cli::Command& command : cli::command_table()) {
