@@ -40,8 +40,9 @@ const std::vector<Command>& table() {
        {},
        "[--no-qr]",
        "neuen Recovery-Key erzeugen",
-       "Erzeugt einen neuen Recovery-Key und zeigt ihn als Text und als QR-Code.\n"
-       "Die erste Zeile der Ausgabe ist der Key selbst.\n",
+       "Erzeugt einen neuen Recovery-Key und zeigt ihn als Text und als QR-Code. In eine\n"
+       "Datei oder Pipe ist die erste Zeile der Ausgabe der Key selbst; am Terminal steht er\n"
+       "unter dem QR-Code (der wegbleibt, wenn er mit dem Key nicht auf den Bildschirm passt).\n",
        {kNoQr},
        false,
        run_key_new},

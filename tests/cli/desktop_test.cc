@@ -374,6 +374,20 @@ TEST_F(CliNewKey, OnALargerTerminalTheQrComesFirstAndTheKeyLast) {
   EXPECT_NE(on_screen.find("Recovery-Key aufgeschrieben?"), std::string::npos) << on_screen;
 }
 
+TEST_F(CliNewKey, KeyNewOnATerminalEndsWithTheKeyOnTheScreen) {
+  for (const unsigned short rows : {24, 40}) {
+    PtySession tool({"key", "new"}, false, std::nullopt, 80, rows);
+    ASSERT_EQ(tool.wait_exit(), 0) << tool.output();
+    const std::string key = shown_key(tool.output());
+    ASSERT_EQ(key.size(), 77u) << tool.output();
+    std::string on_screen;
+    for (const std::string& row : screen_after(tool.output(), 80, rows)) on_screen += row + "\n";
+    EXPECT_NE(on_screen.find(key), std::string::npos) << rows << " rows:\n" << on_screen;
+    EXPECT_EQ(tool.output().find("\xe2\x96\x80") != std::string::npos, rows == 40)
+        << "the QR code is drawn only where it fits with the key";
+  }
+}
+
 TEST_F(CliNewKey, AGroupTypedWrongThreeTimesMakesNoVault) {
   const std::string target = dir_.file("neu.tbx");
   PtySession tool({"create", target, "--new-key", "--no-qr", "--password-file", password_});
