@@ -1,8 +1,9 @@
-// The sixteen native methods of xyz.veridune.tindlebox.core.NativeCore, found by the runtime
-// under their short JNI names. Each reads its arguments in parameter order (the first
-// unreadable one ends the call), runs one operation and leaves the rest to the frame. The
-// second parameter (the class) is never used.
+// The native methods of xyz.veridune.tindlebox.core.NativeCore, found by the runtime under
+// their short JNI names and declared by the header javac -h makes from NativeCore.java. Each
+// reads its arguments in parameter order (the first unreadable one ends the call), runs one
+// operation and leaves the rest to the frame. The second parameter (the class) is never used.
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include "native/jni/frame.h"
 #include "native/methods.h"

@@ -3,6 +3,7 @@
 // each call no stack may hold the password, the recovery key, the KEK, the DEK or a word.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include <string>
 #include <vector>
@@ -12,18 +13,6 @@
 #include "native/slot.h"
 #include "wipe_check/owned_stacks.h"
 #include "wipe_check/wipe_fixture.h"
-
-extern "C" {
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(JNIEnv*, jclass, jbyteArray,
-                                                                      jstring, jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(JNIEnv*, jclass, jbyteArray,
-                                                                      jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
-                                                                      jstring, jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(JNIEnv*, jclass, jstring,
-                                                                        jint);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv*, jclass);
-}
 
 namespace tindlebox::wipe_check {
 namespace {

@@ -5,6 +5,7 @@
 // alone. The exports run here with this binary's own slot.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include <optional>
 #include <string>
@@ -19,12 +20,6 @@
 #include "support/seams.h"
 #include "support/test_data.h"
 #include "vault/lifecycle.h"
-
-extern "C" {
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
-                                                                       jstring, jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(JNIEnv*, jclass, jstring);
-}
 
 namespace tindlebox {
 namespace {
