@@ -1,7 +1,8 @@
 // One operation per native method of NativeCore, free of JNI: each takes the arguments as native
 // values, composes the vault slot with the operations of the other concerns, and returns the
-// native result or the CoreError the Java side will see. Results are typed records; their text
-// for Java is written by native/documents.h. Argument reading, result making and throwing are
+// native result or the CoreError the Java side will see (which kinds each may give is listed in
+// native/method_errors.h). Results are typed records; their text for Java is written by
+// native/documents.h. Argument reading, result making and throwing are
 // the JNI frame's; these functions never see the runtime.
 #pragma once
 
@@ -39,8 +40,7 @@ class ChangedFile {
   std::uint64_t change_;  // its number in the slot
 };
 
-// The new sealed vault file, or Locked, InvalidInput, InvalidMnemonic, RandomUnavailable,
-// CryptoFailure, Internal.
+// The new sealed vault file.
 Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
                               std::span<const std::uint8_t> phrase);
 
@@ -51,14 +51,13 @@ std::string_view core_version();
 Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> password,
                                                std::string_view recovery_key);
 
-// The new sealed vault file, or Locked, EntryNotFound, RandomUnavailable, CryptoFailure,
-// InvalidInput, Internal.
+// The new sealed vault file.
 Result<ChangedFile> delete_entry(std::string_view entry_id);
 
-// A copy of the unlocked vault's 32-byte data key, or Locked.
+// A copy of the unlocked vault's 32-byte data key.
 Result<SecretBytes> export_dek();
 
-// A new recovery key text, or RandomUnavailable.
+// A new recovery key text.
 Result<SecretText> generate_recovery_key();
 
 // Whether the slot holds an unlocked vault. A failing mutex is a broken invariant, hence
@@ -73,16 +72,16 @@ void lock() noexcept;
 Result<VaultSummary> open_with_dek(std::span<const std::uint8_t> dek,
                                    std::span<const std::uint8_t> file);
 
-// The QR module matrix text of `text`, or InvalidInput.
+// The QR module matrix text of `text`.
 Result<SecretText> qr_matrix(std::string_view text);
 
 // One word of an entry's phrase. A negative position is rejected before the slot is consulted.
 Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position);
 
-// The security information of `file`'s header, or InvalidFormat, UnsupportedVersion.
+// The security information of `file`'s header.
 Result<SecurityInfo> security_info(std::span<const std::uint8_t> file);
 
-// The summary of the unlocked vault, or Locked.
+// The summary of the unlocked vault.
 Result<VaultSummary> summary();
 
 // Unlocks `file` with master password and recovery key, installs it and returns its summary;
@@ -94,7 +93,7 @@ Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
 // The verdict on a phrase; an invalid phrase is reported inside it.
 Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> phrase);
 
-// `file`'s vault identifier, or InvalidFormat, UnsupportedVersion.
+// `file`'s vault identifier.
 Result<VaultId> vault_id(std::span<const std::uint8_t> file);
 
 }  // namespace tindlebox::methods
