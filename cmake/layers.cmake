@@ -70,7 +70,7 @@ tb_layer(crypto ROOT src DIRS crypto USES platform PACKAGES sodium threads)
 tb_layer(recovery ROOT src DIRS recovery USES platform text crypto)
 tb_layer(mnemonic ROOT src DIRS mnemonic USES platform text crypto PACKAGES utf8proc)
 tb_layer(qr ROOT src DIRS qr USES base platform text PACKAGES qrcodegen)
-tb_layer(vault ROOT src DIRS vault USES platform bytes text crypto recovery PACKAGES simdjson)
+tb_layer(vault ROOT src DIRS vault USES platform bytes text crypto recovery)
 tb_layer(entries ROOT src DIRS entries USES vault mnemonic)
 tb_layer(native ROOT src DIRS native
          USES base platform bytes text vault entries mnemonic recovery qr PACKAGES threads)
