@@ -55,7 +55,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
                            std::span<const std::uint8_t> file) {
   if (const std::optional<std::string> device_key_file = args.value("device-key-file")) {
     const SecretBytes dek = read_device_key(*device_key_file, console);
-    Result<VaultSummary> opened = methods::open_with_dek(dek, file);
+    Result<VaultSummary> opened = methods::open_with_dek(slot_, dek, file);
     if (!opened.ok() && opened.error().kind() == ErrorKind::Tampered) {
       // The payload does not open under this key: far more often the key of another vault than
       // a damaged file, and a credentials problem for the exit status.
@@ -70,14 +70,14 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
   const SecretText recovery_key = read_recovery_key(args.value("recovery-key-file"), console);
   Result<VaultSummary> opened = [&] {
     const Progress progress{std::string(text::kDerivingKey)};
-    return methods::unlock_vault(password, recovery_key.view(), file);
+    return methods::unlock_vault(slot_, password, recovery_key.view(), file);
   }();
   (void)take(std::move(opened));
 }
 
-VaultSession::~VaultSession() { methods::lock(); }
+VaultSession::~VaultSession() { methods::lock(slot_); }
 
-VaultSummary VaultSession::summary() const { return take(methods::summary()); }
+VaultSummary VaultSession::summary() const { return take(methods::summary(slot_)); }
 
 const EntrySummary& find_entry(const VaultSummary& summary, std::string_view prefix) {
   std::vector<const EntrySummary*> matches;

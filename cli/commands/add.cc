@@ -31,7 +31,7 @@ int run_add(const Arguments& parsed) {
   const SecretBytes phrase = read_valid_phrase(console);
 
   const VaultSession session(parsed, console, vault.bytes());
-  const methods::ChangedFile changed = take(methods::add_entry(*name, *chain, phrase));
+  const methods::ChangedFile changed = take(methods::add_entry(session.slot(), *name, *chain, phrase));
   try {
     vault.replace(changed.bytes());
   } catch (...) {

@@ -32,7 +32,7 @@ int run_delete(const Arguments& parsed) {
       throw Failure(std::string(text::kNotDeleted));
     }
   }
-  const methods::ChangedFile changed = take(methods::delete_entry(entry.id));
+  const methods::ChangedFile changed = take(methods::delete_entry(session.slot(), entry.id));
   try {
     vault.replace(changed.bytes());
   } catch (...) {

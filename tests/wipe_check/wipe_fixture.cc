@@ -245,9 +245,9 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text) { return text.byt
   return failure;
 }
 
-void install_cheap_vault() {
+void install_cheap_vault(VaultSlot& slot) {
   const Result<std::string> summary =
-      result_text(methods::open_with_dek(secrets().dek.span(), secrets().file));
+      result_text(methods::open_with_dek(slot, secrets().dek.span(), secrets().file));
   ASSERT_TRUE(summary.ok()) << error_message(summary.error());
 }
 

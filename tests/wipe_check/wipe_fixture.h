@@ -15,6 +15,7 @@
 
 #include "base/result.h"
 #include "crypto/argon2id.h"
+#include "native/slot.h"
 #include "platform/secret.h"
 #include "support/vault_fixtures.h"
 #include "vault/records.h"
@@ -73,7 +74,7 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text);
 // Success when no freed block held a secret; otherwise every finding.
 ::testing::AssertionResult nothing_left_in(const ScanReport& report);
 
-// Installs the cheap vault of secrets() through methods::open_with_dek.
-void install_cheap_vault();
+// Installs the cheap vault of secrets() in `slot` through methods::open_with_dek.
+void install_cheap_vault(VaultSlot& slot);
 
 }  // namespace tindlebox::wipe_check

@@ -10,6 +10,7 @@
 
 #include "fake_jni.h"
 #include "native/methods.h"
+#include "native/jni/process_slot.h"
 #include "native/slot.h"
 #include "wipe_check/owned_stacks.h"
 #include "wipe_check/wipe_fixture.h"
@@ -27,7 +28,8 @@ std::vector<std::uint8_t> bytes(std::span<const std::uint8_t> from) {
 
 TEST(JniStackWipeTest, SecretArgumentsAndResults) {
   const Secrets& s = secrets();
-  methods::lock();
+  VaultSlot& slot = jni::process_slot();  // the one the exports act on
+  methods::lock(slot);
   FakeJvm jvm;
   JNIEnv* env = jvm.env();
   const jbyteArray password = jvm.byte_array(bytes(s.password));
@@ -75,7 +77,7 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
     ASSERT_TRUE(returned) << jvm.pending_class();
     EXPECT_TRUE(nothing_left_on(report));
     if (entry_id.empty()) {
-      SlotGuard guard = lock_slot();
+      SlotGuard guard(slot);
       if (guard.open_vault() && !guard.open_vault()->records.entries.empty()) {
         entry_id = guard.open_vault()->records.entries.back().id;
       }
@@ -83,7 +85,7 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
   }
   EXPECT_FALSE(entry_id.empty());
   EXPECT_TRUE(jvm.violations.empty()) << ::testing::PrintToString(jvm.violations);
-  methods::lock();
+  methods::lock(slot);
 }
 
 }  // namespace
