@@ -1,9 +1,9 @@
 # One planted change of NativeCore.java, and whether exports.cc still compiles against the header
 # javac -h makes from it: the check of the check that the exports follow the Java declarations.
-#   cmake -DJAVAC=… -DCXX=… -DSOURCE_DIR=… -DWORK_DIR=… -DINCLUDES=a|b|… [-DFROM=text -DTO=text
-#         -DEXPECTED=line] -P planted_signature.cmake
+#   cmake -DJAVAC=… -DCXX=… -DMISSING_PROTOTYPE_ERROR=flag -DSOURCE_DIR=… -DWORK_DIR=…
+#         -DINCLUDES=a|b|… [-DFROM=text -DTO=text -DEXPECTED=regex] -P planted_signature.cmake
 # Without FROM (the control) exports.cc must compile; with it, FROM is replaced by TO in
-# NativeCore.java (it must occur there) and the compile must fail with EXPECTED in its output.
+# NativeCore.java (it must occur there) and the compile must fail with output matching EXPECTED.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${SOURCE_DIR}/java/src/ DESTINATION ${WORK_DIR}/java)
 set(native_core ${WORK_DIR}/java/xyz/veridune/tindlebox/core/NativeCore.java)
@@ -24,7 +24,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "javac -h failed on the planted NativeCore.java:\n${output}")
 endif()
 string(REPLACE "|" ";" includes "${INCLUDES}")
-set(flags -std=c++20 -fsyntax-only -Werror=missing-declarations -I${WORK_DIR}/header)
+set(flags -std=c++20 -fsyntax-only ${MISSING_PROTOTYPE_ERROR} -I${WORK_DIR}/header)
 foreach(dir IN LISTS includes)
   list(APPEND flags -I${dir})
 endforeach()
@@ -40,7 +40,6 @@ message("${output}")
 if(status EQUAL 0)
   message(FATAL_ERROR "exports.cc compiled after \"${FROM}\" became \"${TO}\"; it must not")
 endif()
-string(FIND "${output}" "${EXPECTED}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "the compile failed without: ${EXPECTED}")
+if(NOT output MATCHES "${EXPECTED}")
+  message(FATAL_ERROR "the compile failed without a line matching: ${EXPECTED}")
 endif()
