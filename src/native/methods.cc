@@ -80,8 +80,7 @@ Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t
 
 Result<SecretText> qr_matrix(std::string_view text) { return tindlebox::qr_matrix(text); }
 
-Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id,
-                                std::int32_t position) {
+Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std::int32_t position) {
   if (position < 0) return CoreError::InvalidInput(detail_text::kWordPosition);
   SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));

@@ -80,8 +80,7 @@ Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t
 Result<SecretText> qr_matrix(std::string_view text);
 
 // One word of an entry's phrase. A negative position is rejected before the slot is consulted.
-Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id,
-                                std::int32_t position);
+Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std::int32_t position);
 
 // The security information of `file`'s header.
 Result<SecurityInfo> security_info(std::span<const std::uint8_t> file);

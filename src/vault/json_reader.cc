@@ -29,6 +29,21 @@ int hex_value(int c) {
   return -1;
 }
 
+// The character of a one-letter escape (\n), or -1 for a letter that is none.
+int escaped_letter(int c) {
+  switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '/': return '/';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return -1;
+  }
+}
+
 bool is_number_byte(std::uint8_t c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
@@ -113,25 +128,6 @@ bool JsonReader::read_hex4(std::uint32_t& out) {
   }
   return true;
 }
-
-namespace {
-
-// The character of a one-letter escape (\n), or -1 for a letter that is none.
-int escaped_letter(int c) {
-  switch (c) {
-    case '"': return '"';
-    case '\\': return '\\';
-    case '/': return '/';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    default: return -1;
-  }
-}
-
-}  // namespace
 
 // After the backslash. A high surrogate escape followed at once by an escaped low one is one
 // character. Any other surrogate escape stands alone: JSON's grammar allows it, UTF-8 cannot

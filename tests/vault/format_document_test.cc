@@ -178,8 +178,7 @@ TEST(VaultFormatDocument, TheWorkedExampleIsTheFileTheRulesMake) {
 
   // The library reads the file as the document says: the same records, written back to the
   // document's JSON, byte for byte.
-  const Result<OpenVault> opened =
-      unlock_vault(bytes_of(password), in["recovery key"], file);
+  const Result<OpenVault> opened = unlock_vault(bytes_of(password), in["recovery key"], file);
   ASSERT_TRUE(opened.ok());
   EXPECT_EQ(opened.value().records, records.value());
   SecretBytes written;
