@@ -16,9 +16,9 @@ if(DEFINED FROM)
   string(REPLACE "${FROM}" "${TO}" text "${text}")
   file(WRITE ${native_core} "${text}")
 endif()
-file(GLOB_RECURSE java_sources ${WORK_DIR}/java/*.java)
+# NativeCore.java alone: the classes over it would no longer compile against a planted change.
 execute_process(COMMAND ${JAVAC} -encoding UTF-8 --release 17 -h ${WORK_DIR}/header
-                        -d ${WORK_DIR}/classes ${java_sources}
+                        -d ${WORK_DIR}/classes ${native_core}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "javac -h failed on the planted NativeCore.java:\n${output}")
