@@ -22,9 +22,10 @@ import org.junit.jupiter.api.Test;
 
 /**
  * The suite's tables of methods against the native methods NativeCore declares, found by
- * reflection: a method added to NativeCore without its row in a table fails here. The messages
- * the garbage test allows must be among the kinds the README lists for the method (the README's
- * table is itself checked against the library's one list, native/method_errors.h).
+ * reflection: a method added to NativeCore without its row in a table fails here, and so does one
+ * the concurrency test's run of every method leaves out. The messages the garbage test allows must
+ * be among the kinds the README lists for the method (the README's table is itself checked against
+ * the library's one list, native/method_errors.h).
  */
 class ContractTest {
   private static Set<String> nativeMethods(boolean onlyWithParameters) {
@@ -44,13 +45,17 @@ class ContractTest {
     return name.toString();
   }
 
-  /** The Errors column of the README's table of native methods, by method. */
-  private static Map<String, Set<String>> readmeErrors() throws IOException {
+  private static Path sourceTree() {
     final String source = System.getenv("TB_SOURCE_DIR");
     assertNotNull(source, "TB_SOURCE_DIR (set by CTest) names the source tree");
+    return Path.of(source);
+  }
+
+  /** The Errors column of the README's table of native methods, by method. */
+  private static Map<String, Set<String>> readmeErrors() throws IOException {
     final Pattern row = Pattern.compile("^\\| `(native\\w+)` \\|.*\\| ([^|]+) \\|$");
     final Map<String, Set<String>> errors = new HashMap<>();
-    for (String line : Files.readAllLines(Path.of(source, "README.md"), UTF_8)) {
+    for (String line : Files.readAllLines(sourceTree().resolve("README.md"), UTF_8)) {
       final Matcher m = row.matcher(line);
       if (m.matches()) {
         errors.put(m.group(1), m.group(2).equals("never throws") ? Set.of()
@@ -71,6 +76,18 @@ class ContractTest {
         .map(arguments -> (String) arguments.get()[0])
         .collect(Collectors.toCollection(TreeSet::new));
     assertEquals(nativeMethods(true), called);
+  }
+
+  @Test
+  void theConcurrencyTestsRunOfEveryMethodCallsEachOne() throws IOException {
+    final String source = Files.readString(
+        sourceTree().resolve("java/test/xyz/veridune/tindlebox/core/ConcurrencyTest.java"), UTF_8);
+    final int from = source.indexOf("// (b) Sixteen threads, every method");
+    assertTrue(from >= 0, "ConcurrencyTest's run of every method is marked (b)");
+    final Matcher call = Pattern.compile("NativeCore\\.(native\\w+)\\(").matcher(source);
+    final Set<String> called = new TreeSet<>();
+    for (int at = from; call.find(at); at = call.end()) called.add(call.group(1));
+    assertEquals(nativeMethods(false), called);
   }
 
   @Test
