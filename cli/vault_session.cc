@@ -65,7 +65,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
                            std::span<const std::uint8_t> file) {
   if (const std::optional<std::string> device_key_file = args.value("device-key-file")) {
     const SecretBytes dek = read_device_key(*device_key_file, console);
-    Result<VaultSummary> opened = methods::open_with_dek(dek, file);
+    Result<VaultSummary> opened = methods::open_with_dek(slot_, dek, file);
     if (!opened.ok() && opened.error().kind() == ErrorKind::Tampered) {
       // The payload does not open under this key: far more often the key of another vault than
       // a damaged file, which the hint says. The status is that of a payload that does not
@@ -82,7 +82,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
   const SecretText recovery_key = read_recovery_key(args.value("recovery-key-file"), console);
   Result<VaultSummary> opened = [&] {
     const Progress progress{std::string(text::kDerivingKey)};
-    return methods::unlock_vault(password, recovery_key.view(), file);
+    return methods::unlock_vault(slot_, password, recovery_key.view(), file);
   }();
   (void)take(std::move(opened));
 }
@@ -93,9 +93,9 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
   std::vector<std::uint8_t>().swap(file);
 }
 
-VaultSession::~VaultSession() { methods::lock(); }
+VaultSession::~VaultSession() { methods::lock(slot_); }
 
-VaultSummary VaultSession::summary() const { return take(methods::summary()); }
+VaultSummary VaultSession::summary() const { return take(methods::summary(slot_)); }
 
 const EntrySummary& find_entry(const VaultSummary& summary, std::string_view prefix) {
   std::vector<const EntrySummary*> matches;

@@ -1,7 +1,7 @@
 // What the commands that open a vault share: the credential options, reading the vault file,
 // unlocking it (with progress while Argon2id runs) or reopening it with the device key, and
-// finding an entry by a prefix of its id. The opened vault lives in the library's slot; the
-// session locks it again, wiping its key, when it ends.
+// finding an entry by a prefix of its id. The opened vault lives in the session's own slot,
+// which the commands act on; the session locks it again, wiping its key, when it ends.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "native/slot.h"
 #include "native/summary.h"
 
 namespace tindlebox::cli {
@@ -42,6 +43,12 @@ class VaultSession {
 
   // The unlocked vault's summary, as it is now.
   VaultSummary summary() const;
+
+  // The slot that holds the unlocked vault, for the operations a command runs on it.
+  VaultSlot& slot() const { return slot_; }
+
+ private:
+  mutable VaultSlot slot_;
 };
 
 // The entry whose id begins with `prefix` (in either case). A Failure with the library's "Eintrag wurde nicht

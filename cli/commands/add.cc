@@ -43,7 +43,7 @@ void check_fields(const std::string& name, const std::string& chain) {
 void confirm_if_duplicate(const Arguments& parsed, Console& console, const SecretBytes& phrase,
                           const VaultSession& session) {
   if (parsed.flag("allow-duplicate")) return;
-  const std::vector<std::string> ids = take(methods::entries_with_phrase(phrase));
+  const std::vector<std::string> ids = take(methods::entries_with_phrase(session.slot(), phrase));
   if (ids.empty()) return;
   if (::isatty(STDIN_FILENO) == 0 || !console.has_terminal()) {
     throw Failure(std::string(text::kDuplicateInScript));
@@ -81,7 +81,7 @@ int run_add(const Arguments& parsed) {
   const VaultSession session(parsed, console, vault.bytes());
   vault.release_bytes();
   confirm_if_duplicate(parsed, console, phrase, session);
-  const methods::ChangedFile changed = take(methods::add_entry(*name, *chain, phrase));
+  const methods::ChangedFile changed = take(methods::add_entry(session.slot(), *name, *chain, phrase));
   vault.replace_or_undo(changed);
 
   const VaultSummary summary = session.summary();

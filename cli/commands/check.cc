@@ -51,7 +51,7 @@ int run_check(const Arguments& parsed) {
   std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   const VaultSession session(parsed, console, std::move(file));
   const VaultSummary summary = session.summary();
-  const std::vector<methods::EntryCheck> checks = take(methods::check_entries());
+  const std::vector<methods::EntryCheck> checks = take(methods::check_entries(session.slot()));
 
   std::size_t damaged = 0;
   std::vector<std::string> findings;

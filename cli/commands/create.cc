@@ -122,11 +122,12 @@ int run_create(const Arguments& parsed) {
       new_key ? take(methods::generate_recovery_key())
               : read_recovery_key(parsed.value("recovery-key-file"), console);
 
+  VaultSlot slot;
   Result<std::vector<std::uint8_t>> created = [&] {
     const Progress progress{std::string(text::kDerivingKey)};
-    return methods::create_vault(password, recovery_key.view());
+    return methods::create_vault(slot, password, recovery_key.view());
   }();
-  methods::lock();  // the new vault is not used further; its key is wiped now
+  methods::lock(slot);  // the new vault is not used further; its key is wiped now
   const std::vector<std::uint8_t> file = take(std::move(created));
 
   if (new_key && key_on_terminal) {

@@ -31,7 +31,7 @@ int run_delete(const Arguments& parsed) {
       throw Failure(std::string(text::kNotDeleted));
     }
   }
-  const methods::ChangedFile changed = take(methods::delete_entry(entry.id));
+  const methods::ChangedFile changed = take(methods::delete_entry(session.slot(), entry.id));
   vault.replace_or_undo(changed);
   print(text::entry_deleted(printable(entry.name), entry.id));
   return kExitSuccess;

@@ -26,7 +26,7 @@ int run_device_key_export(const Arguments& parsed) {
   Console console;
   std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
   const VaultSession session(parsed, console, std::move(file));
-  const SecretBytes key = take(methods::export_dek());
+  const SecretBytes key = take(methods::export_dek(session.slot()));
   write_file_atomically(target, key, WriteMode::kCreateNew);
   print(text::device_key_written(target));
   print_error(text::kDeviceKeyAdvice);

@@ -2,11 +2,13 @@
 
 #include "entries/entry_operations.h"
 #include "native/slot.h"
+#include "platform/register_wipe.h"
 
 namespace tindlebox::methods {
 
-Result<std::vector<EntryCheck>> check_entries() {
-  SlotGuard guard = lock_slot();
+Result<std::vector<EntryCheck>> check_entries(VaultSlot& slot) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
   std::vector<EntryCheck> checks;
   checks.reserve(open_vault->records.entries.size());
@@ -16,8 +18,10 @@ Result<std::vector<EntryCheck>> check_entries() {
   return checks;
 }
 
-Result<std::vector<std::string>> entries_with_phrase(std::span<const std::uint8_t> phrase) {
-  SlotGuard guard = lock_slot();
+Result<std::vector<std::string>> entries_with_phrase(VaultSlot& slot,
+                                                     std::span<const std::uint8_t> phrase) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
   return tindlebox::entries_with_phrase(*open_vault, phrase);
 }

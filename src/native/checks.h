@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "entries/entry_check.h"
+#include "native/slot.h"
 
 namespace tindlebox::methods {
 
@@ -20,11 +21,12 @@ struct EntryCheck {
   EntryVerdict verdict;
 };
 
-// One verdict per entry of the unlocked vault, in stored order, or Locked.
-Result<std::vector<EntryCheck>> check_entries();
+// One verdict per entry of the vault unlocked in `slot`, in stored order, or Locked.
+Result<std::vector<EntryCheck>> check_entries(VaultSlot& slot);
 
-// The ids of the unlocked vault's entries holding `phrase`, or Locked, InvalidMnemonic.
-Result<std::vector<std::string>> entries_with_phrase(std::span<const std::uint8_t> phrase);
+// The ids of the entries of the vault unlocked in `slot` holding `phrase`, or Locked, InvalidMnemonic.
+Result<std::vector<std::string>> entries_with_phrase(VaultSlot& slot,
+                                                     std::span<const std::uint8_t> phrase);
 
 // InvalidInput as add_entry would give it for this name or chain profile; no vault needed.
 Result<void> check_entry_fields(std::string_view name, std::string_view chain_id);
