@@ -10,6 +10,7 @@
 #include "cli/secrets.h"
 #include "cli/texts.h"
 #include "cli/vault_file.h"
+#include "native/device_key_hint.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
@@ -60,7 +61,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
       // The payload does not open under this key: far more often the key of another vault than
       // a damaged file, and a credentials problem for the exit status.
       throw Failure(error_message(opened.error()), kExitCredentials,
-                    std::string(text::kWrongDeviceKeyHint));
+                    std::string(device_key_hint(opened.error())));
     }
     (void)take(std::move(opened));
     return;

@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.22)
 # Writes the page: page.html with the style, the page's script and the worker's script (the
-# module's JavaScript with the WebAssembly inline) put in its place holders, and the
+# module's JavaScript, its WebAssembly as base64 in the worker's place holder for it) put in
+# its place holders, and the
 # Content-Security-Policy naming the inline script and style by their SHA-256. The worker's
 # script sits in a <script type="text/plain">, which the browser never runs; the page turns it
 # into a blob: URL for the worker. Arguments: SOURCE_DIR, WORKER, TEST_HOOKS (ON/OFF), OUTPUT.
@@ -8,6 +9,17 @@ file(READ ${SOURCE_DIR}/page.html page)
 file(READ ${SOURCE_DIR}/page.css style)
 file(READ ${SOURCE_DIR}/page.js script)
 file(READ ${WORKER} worker)
+# The module's WebAssembly beside its JavaScript (worker-NAME.wasm), as base64 in one line.
+string(REGEX REPLACE "\\.js$" ".wasm" wasm ${WORKER})
+execute_process(COMMAND base64 -w 0 ${wasm} OUTPUT_VARIABLE wasm_base64 RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR wasm_base64 STREQUAL "")
+  message(FATAL_ERROR "base64 of ${wasm} failed")
+endif()
+string(FIND "${worker}" "@TB_WASM_BASE64@" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the worker's script has no place holder for its WebAssembly")
+endif()
+string(REPLACE "@TB_WASM_BASE64@" "${wasm_base64}" worker "${worker}")
 if(TEST_HOOKS)
   string(REPLACE "const kTestHooks = false;" "const kTestHooks = true;" script "${script}")
 endif()
