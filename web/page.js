@@ -350,6 +350,8 @@ function startReveal(entry) {
   clearError();
   clearWord();
   reveal = { entry, next: 0, opener: document.activeElement };
+  // In place of the list, so that on a phone the word is where the list began.
+  $("entry-list").hidden = true;
   $("reveal").hidden = false;
   $("reveal-title").textContent = `${entry.name} (${entry.word_count} Wörter)`;
   $("reveal-position").textContent = "";
@@ -412,6 +414,7 @@ function closeReveal() {
   const opener = reveal && reveal.opener;
   reveal = null;
   $("reveal").hidden = true;
+  $("entry-list").hidden = entries.length === 0;
   $("reveal-position").textContent = "";
   $("reveal-done").textContent = "";
   if (opener && opener.isConnected && !$("vault").hidden) opener.focus();

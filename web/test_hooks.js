@@ -9,6 +9,23 @@ self.addEventListener("securitypolicyviolation", function (e) {
 });
 self.addEventListener("error", function (e) { tbTestLog("error", e.message); });
 self.addEventListener("unhandledrejection", function (e) { tbTestLog("error", e.reason); });
+// Every fetch, XMLHttpRequest and importScripts the worker tries: WebKit reports a blocked one
+// to no listener, only to its inspector.
+const tbFetch = self.fetch;
+self.fetch = function (resource) {
+  tbTestLog("request", "fetch " + String(resource && resource.url ? resource.url : resource).slice(0, 80));
+  return tbFetch.apply(self, arguments);
+};
+const tbOpen = XMLHttpRequest.prototype.open;
+XMLHttpRequest.prototype.open = function (method, url) {
+  tbTestLog("request", "XMLHttpRequest " + String(url).slice(0, 80));
+  return tbOpen.apply(this, arguments);
+};
+const tbImportScripts = self.importScripts;
+self.importScripts = function () {
+  tbTestLog("request", "importScripts " + Array.prototype.join.call(arguments, " ").slice(0, 80));
+  return tbImportScripts.apply(self, arguments);
+};
 for (const level of ["error", "warn"]) {
   const original = console[level];
   console[level] = function () {

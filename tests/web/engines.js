@@ -14,9 +14,6 @@ const os = require("node:os");
 const path = require("node:path");
 
 const kEngines = ["chromium", "firefox", "webkit"];
-// MiniBrowser's window is never narrower than its toolbar (about 450 px): a narrower viewport is
-// an iframe of that width on a page of its own, which WebDriver scripts from inside.
-const kWebKitNarrowest = 460;
 
 // What a page reports before its own script runs: the policy's violations and errors, kept in
 // window.tbTestLog, which the test page's script and its worker add to as well.
@@ -29,6 +26,11 @@ function installLog() {
   window.addEventListener("error", (e) => {
     window.tbTestLog.push({ kind: "error", where: "page", text: String(e.message) });
   });
+  const original = window.fetch;
+  window.fetch = function (resource) {
+    window.tbTestLog.push({ kind: "request", where: "page", text: `fetch ${String(resource).slice(0, 80)}` });
+    return original.apply(window, arguments);
+  };
 }
 
 class PuppeteerPage {
@@ -123,7 +125,7 @@ async function countingProxy() {
     proxy.requests.push(request.url);
     const control = request.url === kControlUrl;
     response.writeHead(control ? 200 : 403, { "Content-Type": "text/html" });
-    response.end(control ? "<!DOCTYPE html><title>control</title><p>counted</p>" : "");
+    response.end(control ? '<!DOCTYPE html><link rel="icon" href="data:,"><title>control</title><p>counted</p>' : "");
   });
   proxy.server.on("connect", (request, socket) => {
     proxy.requests.push(`CONNECT ${request.url}`);
@@ -203,7 +205,12 @@ class WebKitPage {
     const { By } = require("selenium-webdriver");
     return this.driver.findElement(By.css(selector));
   }
-  async click(selector) { await (await this.element(selector)).click(); }
+  // In the middle of the viewport first: WebKitWebDriver misses an element at an iframe's edge.
+  async click(selector) {
+    const element = await this.element(selector);
+    await this.driver.executeScript((e) => e.scrollIntoView({ block: "center", inline: "center" }), element);
+    await element.click();
+  }
   async type(selector, text) { await (await this.element(selector)).sendKeys(text); }
   async upload(selector, file) { await (await this.element(selector)).sendKeys(file); }
   async press(key) {
@@ -219,28 +226,29 @@ class WebKitPage {
     }
   }
 
-  // Widths MiniBrowser's window cannot take are an iframe of that width around the page, which
-  // the following steps run inside.
+  // MiniBrowser's window cannot be narrower than its toolbar, so the page goes into an iframe
+  // of the viewport's size on a page of its own, which WebDriver scripts from inside; the first
+  // call loads the page anew there, later ones resize the iframe and keep the page's state.
   async setViewport(width, height) {
     const { By } = require("selenium-webdriver");
-    if (this.frame) {
-      await this.driver.switchTo().defaultContent();
-      this.frame = null;
-    }
-    if (width >= kWebKitNarrowest) {
-      await this.driver.get(this.url);
-      await this.resizeTo(width, height);
+    if (!this.frame) {
+      await this.resizeTo(Math.max(width, 1000) + 40, height + 40);
+      const holder = path.join(this.browser.profile, "viewport.html");
+      fs.writeFileSync(holder, "<!DOCTYPE html><style>body{margin:0}iframe{border:0;display:block}</style>" +
+        `<iframe src="${encodeURI(this.url)}" width="${width}" height="${height}"></iframe>`);
+      await this.driver.get("file://" + holder);
+      this.frame = await this.driver.findElement(By.css("iframe"));
+      await this.driver.switchTo().frame(this.frame);
       await this.evaluate(installLog);
       return;
     }
-    await this.resizeTo(1000, height + 100);
-    const holder = path.join(this.browser.profile, `viewport-${width}.html`);
-    fs.writeFileSync(holder, `<!DOCTYPE html><style>body{margin:0}iframe{border:0;display:block}</style>` +
-      `<iframe src="${encodeURI("file://" + this.url.replace(/^file:\/\//, ""))}" width="${width}" height="${height}"></iframe>`);
-    await this.driver.get("file://" + holder);
-    this.frame = await this.driver.findElement(By.css("iframe"));
+    await this.driver.switchTo().defaultContent();
+    await this.driver.executeScript((w, h) => {
+      const frame = document.querySelector("iframe");
+      frame.width = String(w);
+      frame.height = String(h);
+    }, width, height);
     await this.driver.switchTo().frame(this.frame);
-    await this.evaluate(installLog);
   }
 
   // The window's size such that the page's viewport is width × height.
@@ -253,33 +261,43 @@ class WebKitPage {
   }
 
   async screenshot(file) {
-    fs.writeFileSync(file, Buffer.from(await this.driver.takeScreenshot(), "base64"));
+    let picture;
+    if (this.frame) {
+      await this.driver.switchTo().defaultContent();
+      picture = await this.frame.takeScreenshot();
+      await this.driver.switchTo().frame(this.frame);
+    } else {
+      picture = await this.driver.takeScreenshot();
+    }
+    fs.writeFileSync(file, Buffer.from(picture, "base64"));
   }
   async close() {}
 }
 
 class WebKitBrowser {
   static async launch(options) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tb-webkit-"));
-    const { xvfb, display } = await startXvfb();
-    const proxy = await countingProxy();
-    const port = await freePort();
-    const driverProcess = spawn(options.webkitDriver, [`--port=${port}`], {
-      stdio: "ignore", env: { ...process.env, DISPLAY: display },
-    });
-    const browser = new WebKitBrowser(profile, xvfb, proxy, driverProcess);
+    const browser = new WebKitBrowser(fs.mkdtempSync(path.join(os.tmpdir(), "tb-webkit-")));
     try {
+      const { xvfb, display } = await startXvfb();
+      browser.xvfb = xvfb;
+      const proxy = await countingProxy();
+      browser.proxy = proxy;
+      const port = await freePort();
+      browser.driverProcess = spawn(options["webkit-driver"], [`--port=${port}`], {
+        stdio: "ignore", env: { ...process.env, DISPLAY: display },
+      });
       await waitForPort(port, 20000);
       const { Builder } = require("selenium-webdriver");
       browser.driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
         browserName: "MiniBrowser",
-        "webkitgtk:browserOptions": { binary: options.miniBrowser, args: ["--automation"] },
+        "webkitgtk:browserOptions": { binary: options.minibrowser, args: ["--automation"] },
         proxy: { proxyType: "manual", httpProxy: `127.0.0.1:${proxy.port}`, sslProxy: `127.0.0.1:${proxy.port}` },
       }).build();
       await browser.driver.manage().setTimeouts({ script: 300000 });
       // The control page: a request the proxy must see, so that a count of 0 means something.
       await browser.driver.get(kControlUrl);
       if (!proxy.requests.includes(kControlUrl)) throw new Error("the counting proxy saw no request");
+      await new Promise((resolve) => setTimeout(resolve, 300));  // anything the control page asks for after
       browser.controlRequests = proxy.requests.length;
     } catch (e) {
       await browser.close();
@@ -288,12 +306,12 @@ class WebKitBrowser {
     return browser;
   }
 
-  constructor(profile, xvfb, proxy, driverProcess) {
+  constructor(profile) {
     this.engine = "webkit";
     this.profile = profile;
-    this.xvfb = xvfb;
-    this.proxy = proxy;
-    this.driverProcess = driverProcess;
+    this.xvfb = null;
+    this.proxy = null;
+    this.driverProcess = null;
     this.driver = null;
     this.controlRequests = 0;
     this.pages = 0;
@@ -303,21 +321,20 @@ class WebKitBrowser {
   async openPage(url) {
     const page = new WebKitPage(this);
     await page.open(url);
-    page.requestsBefore = this.proxy.requests.length;
     await page.resizeTo(1000, 800);
     return page;
   }
 
   async close() {
     if (this.driver) await this.driver.quit().catch(() => {});
-    this.driverProcess.kill();
-    this.xvfb.kill();
-    this.proxy.server.close();
+    if (this.driverProcess) this.driverProcess.kill();
+    if (this.xvfb) this.xvfb.kill();
+    if (this.proxy) this.proxy.server.close();
     fs.rmSync(this.profile, { recursive: true, force: true });
   }
 }
 
-// launch(engine, {chromium, firefox, webkitDriver, miniBrowser}): the engine's browser.
+// launch(engine, {chromium, firefox, "webkit-driver", minibrowser}): the engine's browser.
 async function launch(engine, options) {
   if (engine === "chromium") return PuppeteerBrowser.launch(engine, options.chromium);
   if (engine === "firefox") return PuppeteerBrowser.launch(engine, options.firefox);

@@ -50,7 +50,11 @@ async function assertClean(page) {
 function screenshot(page, name) {
   if (!options.screenshots) return Promise.resolve();
   fs.mkdirSync(options.screenshots, { recursive: true });
-  return page.screenshot(path.join(options.screenshots, `${engine}-${name}.png`));
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    if (focused && focused !== document.body) focused.scrollIntoView({ block: "center" });
+    else window.scrollTo(0, 0);
+  }).then(() => page.screenshot(path.join(options.screenshots, `${engine}-${name}.png`)));
 }
 
 before(async () => {
@@ -186,6 +190,26 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
     }
   });
 
+  if (road.typesSecrets) test("validates phrases with the library's verdict and hints", async () => {
+    const twelve = words(entries[0].phrase);
+    for (const [typed, result, hint] of [
+      [entries[0].phrase, "BIP39-Wortliste und Prüfsumme sind gültig (Englisch, 12 Wörter)", ""],
+      [entries[0].phrase + " abandon", "BIP39-Phrase ist ungültig: BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter", ""],
+      [[...twelve.slice(0, 4), "zzzz", ...twelve.slice(5)].join(" "), /^BIP39-Phrase ist ungültig/,
+        "Wort 5 steht nicht in der Wortliste."],
+    ]) {
+      await page.type("#phrase", typed);
+      await page.click("#validate-button");
+      assert.equal(await driver.value(page, "#phrase"), "");
+      const shown = await driver.waitFor(page, () => document.getElementById("validate-result").textContent !== "" &&
+        [document.getElementById("validate-result").textContent, document.getElementById("validate-hint").textContent]);
+      if (typeof result === "string") assert.equal(shown[0], result);
+      else assert.match(shown[0], result);
+      assert.equal(shown[1], hint);
+      await page.evaluate(() => { document.getElementById("validate-result").textContent = ""; });
+    }
+  });
+
   test("reveals every word one at a time, the previous one gone from the document", async () => {
     for (const [index, entry] of entries.entries()) {
       await page.click(`#entry-rows tr:nth-child(${index + 1}) button`);
@@ -222,26 +246,6 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
     }
   });
 
-  if (road.typesSecrets) test("validates phrases with the library's verdict and hints", async () => {
-    const twelve = words(entries[0].phrase);
-    for (const [typed, result, hint] of [
-      [entries[0].phrase, "BIP39-Wortliste und Prüfsumme sind gültig (Englisch, 12 Wörter)", ""],
-      [entries[0].phrase + " abandon", "BIP39-Phrase ist ungültig: BIP39 erwartet 12, 15, 18, 21 oder 24 Wörter", ""],
-      [[...twelve.slice(0, 4), "zzzz", ...twelve.slice(5)].join(" "), /^BIP39-Phrase ist ungültig/,
-        "Wort 5 steht nicht in der Wortliste."],
-    ]) {
-      await page.type("#phrase", typed);
-      await page.click("#validate-button");
-      assert.equal(await driver.value(page, "#phrase"), "");
-      const shown = await driver.waitFor(page, () => document.getElementById("validate-result").textContent !== "" &&
-        [document.getElementById("validate-result").textContent, document.getElementById("validate-hint").textContent]);
-      if (typeof result === "string") assert.equal(shown[0], result);
-      else assert.match(shown[0], result);
-      assert.equal(shown[1], hint);
-      await page.evaluate(() => { document.getElementById("validate-result").textContent = ""; });
-    }
-  });
-
   test("locking leaves no password, key, device key or phrase byte in the module's memory", async () => {
     const encoder = new TextEncoder();
     // The device key is the vault's data key, in the module on either road once it is open.
@@ -253,7 +257,8 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
       window.tbTestNeedles = n.map((a) => new Uint8Array(a).buffer);
     }, needles.map((n) => Array.from(typeof n === "string" ? encoder.encode(n) : n)));
     // Every revealed word on its own: the word lists hold each of them, so only where the
-    // module's memory did not hold it at start (an answer or a copy wiped in part would).
+    // module's memory did not hold it at start. An answer or a copy wiped in part would leave
+    // at least the last word revealed (nothing after it reuses its block before the lock).
     await page.evaluate((list) => {
       window.tbTestFreshNeedles = list.map((w) => new TextEncoder().encode(w).buffer);
     }, entries.flatMap((e) => words(e.phrase)).filter((w) => new TextEncoder().encode(w).length >= 4));
