@@ -47,6 +47,21 @@ async function assertClean(page) {
   assert.deepEqual(seen, { requests: [], consoleErrors: [], reported: [] });
 }
 
+// axe-core's WCAG 2.2 A and AA rules over the page as it is (Chromium and Firefox: WebDriver
+// in WebKit cannot run a script past the page's policy): the violations, as "state: rule: nodes".
+const kAxeTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa", "best-practice"];
+let axeSource = null;
+async function axeViolations(page, state) {
+  if (!puppeteerEngine) return [];
+  if (axeSource === null) axeSource = fs.readFileSync(options.axe, "utf8");
+  if (!await page.evaluate(() => typeof window.axe === "object")) await page.evaluate(axeSource);
+  const found = await page.evaluate(async (tags) => {
+    const result = await window.axe.run(document, { runOnly: { type: "tag", values: tags } });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  }, kAxeTags);
+  return found.map((v) => `${state}: ${v}`);
+}
+
 function screenshot(page, name) {
   if (!options.screenshots) return Promise.resolve();
   fs.mkdirSync(options.screenshots, { recursive: true });
@@ -293,6 +308,7 @@ describe("failures show the library's German messages", () => {
     const unlocked = await driver.unlock(page, made.password + "!", made.key);
     assert.equal(unlocked.result, "Masterpasswort oder Recovery-Key ist falsch");
     assert.deepEqual(unlocked.fieldsAfterAnswer, ["", made.key]);
+    assert.deepEqual(await axeViolations(page, "wrong password"), []);
     assert.equal(await page.evaluate(() => document.activeElement.id), "password");
     // Only the password again: the key still in its field opens the vault.
     await driver.hide(page, "error");
@@ -308,6 +324,7 @@ describe("failures show the library's German messages", () => {
     assert.equal(await driver.chooseFile(page, made.files.several), "confirm");
     const unlocked = await driver.unlock(page, "zu kurz", made.key);
     assert.equal(unlocked.result, "Eingabe ist ungültig: Masterpasswort muss 12 bis 1024 Bytes lang sein");
+    assert.deepEqual(await axeViolations(page, "short password"), []);
     await driver.setValue(page, "#recovery-key", "");
   });
 
@@ -320,6 +337,7 @@ describe("failures show the library's German messages", () => {
     await page.click("#unlock-button");
     assert.equal(await driver.vaultOrError(page), "Recovery-Key ist ungültig oder hat eine falsche " +
       "Prüfsumme. Es fehlen 3 Zeichen (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).");
+    assert.deepEqual(await axeViolations(page, "short key"), []);
     await driver.setValue(page, "#recovery-key", "");
   });
 
@@ -328,6 +346,7 @@ describe("failures show the library's German messages", () => {
     assert.equal(await driver.chooseFile(page, made.damaged), "confirm");
     const unlocked = await driver.unlock(page, made.password, made.key);
     assert.equal(unlocked.result, "Vault-Datei ist beschädigt oder manipuliert");
+    assert.deepEqual(await axeViolations(page, "damaged file"), []);
     await driver.setValue(page, "#recovery-key", "");
   });
 
@@ -345,6 +364,7 @@ describe("failures show the library's German messages", () => {
       assert.equal((await driver.openWithDeviceKey(page, keyFile)).result, message);
       assert.ok(await driver.exists(page, driver.visible("unlock")));
       assert.equal(await page.evaluate(() => document.activeElement.id), "device-key");
+      assert.deepEqual(await axeViolations(page, `device key of ${bytes} bytes`), []);
     }
   });
 
@@ -352,6 +372,7 @@ describe("failures show the library's German messages", () => {
     await driver.hide(page, "error");
     await page.evaluate(() => show("choose"));
     assert.equal(await driver.chooseFile(page, made.junk), "Ungültiges Vault-Format");
+    assert.deepEqual(await axeViolations(page, "no vault"), []);
     await driver.hide(page, "error");
     assert.equal(await driver.chooseFile(page, made.oversized), "Ungültiges Vault-Format");
     assert.equal(await page.evaluate(() => document.activeElement.id), "file");
@@ -380,6 +401,7 @@ describe("an empty vault", () => {
     assert.equal(await driver.chooseFile(page, made.files.empty), "confirm");
     assert.equal((await driver.unlock(page, made.password, made.key)).result, "vault");
     assert.ok(await driver.exists(page, driver.visible("vault-empty")));
+    assert.deepEqual(await axeViolations(page, "empty vault"), []);
     assert.equal(await driver.exists(page, driver.visible("entry-list")), false);
     await assertClean(page);
   });
@@ -389,7 +411,6 @@ describe("an empty vault", () => {
 // viewport, every control inside it and at least 24 × 24 px; and (Chromium, Firefox) axe-core's
 // WCAG 2.2 A and AA rules find nothing.
 const kWidths = [[320, 640], [375, 740], [1000, 800]];
-const kAxeTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"];
 
 function layout() {
   const width = document.documentElement.clientWidth;
@@ -407,12 +428,10 @@ function layout() {
 
 describe("on a phone's screen and a desktop's, for every user", () => {
   let page;
-  let axeSource;
   const violations = [];
 
   before(async () => {
     page = await freshPage();
-    axeSource = puppeteerEngine ? fs.readFileSync(options.axe, "utf8") : null;
   });
 
   // Checks the state the page is in at every width (the last one stays), with screenshots at
@@ -425,13 +444,7 @@ describe("on a phone's screen and a desktop's, for every user", () => {
       assert.deepEqual(seen, { scrollWidth: seen.width, width: seen.width, bad: [] }, `${state} at ${width} px`);
       if (width !== 320) await screenshot(page, `${state}-${width}`);
     }
-    if (!axeSource) return;
-    if (!await page.evaluate(() => typeof window.axe === "object")) await page.evaluate(axeSource);
-    const found = await page.evaluate(async (tags) => {
-      const result = await window.axe.run(document, { runOnly: { type: "tag", values: tags } });
-      return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-    }, kAxeTags);
-    violations.push(...found.map((v) => `${state}: ${v}`));
+    violations.push(...await axeViolations(page, state));
   }
 
   test("every state fits, from 320 px on, and passes axe-core", async () => {
