@@ -58,6 +58,14 @@ class PuppeteerPage {
       }
     });
     page.on("pageerror", (e) => this.consoleErrors.push(String(e)));
+    if (this.engine === "chromium") {
+      // The engine's own log: where Chromium reports what its policy blocked in the page.
+      const session = await page.createCDPSession();
+      session.on("Log.entryAdded", ({ entry }) => {
+        if (entry.level === "error" || entry.source === "security") this.consoleErrors.push(`${entry.source}: ${entry.text}`);
+      });
+      await session.send("Log.enable");
+    }
     await page.evaluateOnNewDocument(installLog);
     if (beforeScripts) await page.evaluateOnNewDocument(beforeScripts);
     await page.goto(url);
