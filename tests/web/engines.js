@@ -74,6 +74,8 @@ class PuppeteerPage {
   evaluate(fn, ...args) { return this.page.evaluate(fn, ...args); }
   async click(selector) { await this.page.click(selector); }
   async type(selector, text) { await this.page.type(selector, text); }
+  // Types into whatever has the focus.
+  async typeKeys(text) { await this.page.keyboard.type(text); }
   async upload(selector, file) { await (await this.page.$(selector)).uploadFile(file); }
   async press(key) {
     const [modifier, name] = key.includes("+") ? key.split("+") : [null, key];
@@ -220,6 +222,7 @@ class WebKitPage {
     await element.click();
   }
   async type(selector, text) { await (await this.element(selector)).sendKeys(text); }
+  async typeKeys(text) { await this.driver.actions().sendKeys(text).perform(); }
   async upload(selector, file) { await (await this.element(selector)).sendKeys(file); }
   async press(key) {
     const { Key } = require("selenium-webdriver");

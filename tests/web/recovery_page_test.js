@@ -480,9 +480,10 @@ describe("on a phone's screen and a desktop's, for every user", () => {
   });
 });
 
-// Tab, Enter and Space alone, from the first control to "Sperren" (puppeteer answers the file
-// dialog that Space on the file control opens).
-if (puppeteerEngine) describe("with the keyboard alone", () => {
+// Tab, Enter and Space alone, from the first control to "Sperren". Puppeteer answers the file
+// dialog that Space on the file control opens; WebDriver cannot, so in WebKit the file is set
+// on the focused control instead.
+describe("with the keyboard alone", () => {
   test("the whole road: choose, confirm, unlock, reveal every word, lock", async () => {
     const page = await freshPage();
     const active = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
@@ -495,19 +496,23 @@ if (puppeteerEngine) describe("with the keyboard alone", () => {
     }
     await page.setViewport(375, 740);
     await tabTo("file");
-    const chooserOpened = page.page.waitForFileChooser();
-    await page.evaluate(() => true);  // the driver has asked for the dialog before the key comes
-    await page.press("Space");
-    const chooser = await chooserOpened;
-    await chooser.accept([made.files.several]);
+    if (puppeteerEngine) {
+      const chooserOpened = page.page.waitForFileChooser();
+      await page.evaluate(() => true);  // the driver has asked for the dialog before the key comes
+      await page.press("Space");
+      const chooser = await chooserOpened;
+      await chooser.accept([made.files.several]);
+    } else {
+      await page.upload("#file", made.files.several);
+    }
     await driver.waitForShown(page, ["confirm"]);
     assert.equal(await active(), "confirm-title");
     await tabTo("confirm-yes");
     await page.press("Enter");
     assert.equal(await active(), "password");
-    await page.page.keyboard.type(made.password);
+    await page.typeKeys(made.password);
     await tabTo("recovery-key");
-    await page.page.keyboard.type(made.key);
+    await page.typeKeys(made.key);
     await page.press("Enter");
     assert.equal(await driver.vaultOrError(page), "vault");
     assert.equal(await active(), "vault-title");
