@@ -240,9 +240,15 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
           window.tbPreviousWord = document.getElementById("word");
           return { words: Array.from(document.querySelectorAll(".word")).map((w) => w.textContent),
             previousGone: previous ? !previous.isConnected : true,
-            done: document.getElementById("reveal-done").textContent };
+            done: document.getElementById("reveal-done").textContent,
+            // What a screen reader reads out by itself: the word, its position, the last one.
+            announced: (() => {
+              const live = document.getElementById("word").closest("[aria-live]");
+              return live && live.getAttribute("aria-live") === "polite" &&
+                ["reveal-position", "reveal-done"].every((id) => live.contains(document.getElementById(id)));
+            })() };
         });
-        assert.deepEqual(shown, { words: [expected[position]], previousGone: true,
+        assert.deepEqual(shown, { words: [expected[position]], previousGone: true, announced: true,
           done: position + 1 === expected.length ? `Alle ${expected.length} Wörter wurden gezeigt.` : "" },
         `${entry.name}, word ${position + 1}`);
       }
@@ -533,6 +539,7 @@ describe("with the keyboard alone", () => {
     assert.equal(await active(), "lock");
     await page.press("Enter");
     await driver.waitForShown(page, ["choose"]);
+    assert.equal(await active(), "choose-title");
     await assertClean(page);
   });
 });
