@@ -272,6 +272,9 @@ class WebKitPage {
   }
 
   async screenshot(file) {
+    // A resized iframe is painted a little later than it is laid out.
+    await this.evaluate(() => new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 250)))));
     let picture;
     if (this.frame) {
       await this.driver.switchTo().defaultContent();
