@@ -51,8 +51,10 @@ async function pageUnlocks(engine, file, password, key) {
   }
 }
 
-function nativeOneThread() {
-  const out = execFileSync(options.native, ["--benchmark_filter=Argon2idCreationCost/ours_one_thread$",
+// One native thread's times: the flavour this CPU picks, or the one named (ssse3: the page's
+// plan on 128-bit vectors); empty where this CPU has no such flavour.
+function nativeOneThread(benchmark = "ours_one_thread") {
+  const out = execFileSync(options.native, [`--benchmark_filter=Argon2idCreationCost/${benchmark}$`,
     `--benchmark_repetitions=${runs}`, "--benchmark_format=json"], { encoding: "utf8" });
   const report = JSON.parse(out);
   const times = report.benchmarks.filter((b) => b.run_type === "iteration").map((b) => {
@@ -67,8 +69,12 @@ async function main() {
   try {
     const native = nativeOneThread();
     const n = median(native);
+    const twin = nativeOneThread("one_thread_ssse3");
     console.log(`Unlock at the creation cost, median of ${runs}:`);
     console.log(`  native Argon2id, one thread: ${n.toFixed(0)} ms  (${native.map((t) => t.toFixed(0)).join(", ")})`);
+    if (twin.length > 0) {
+      console.log(`  native SSSE3, one thread (the page's plan on 128-bit vectors): ${median(twin).toFixed(0)} ms`);
+    }
     for (const engine of options.engines.split(",")) {
       const page = await pageUnlocks(engine, made.files.bench, made.password, made.key);
       const p = median(page);
