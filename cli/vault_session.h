@@ -26,10 +26,16 @@ std::chrono::milliseconds lock_wait(const Arguments& args);
 void check_unlock_options(const Arguments& args, const std::string& vault_path,
                           bool phrase_on_stdin = false);
 
+// A UsageError unless `prefix` can begin an entry id: 1 to 32 hexadecimal digits (either case).
+void check_id_prefix(std::string_view prefix);
+
 class VaultSession {
  public:
   // Opens `file` with the credentials the options name or the prompts ask for.
   VaultSession(const Arguments& args, Console& console, std::span<const std::uint8_t> file);
+  // The same for a file the command needs no more: its bytes are let go once it is open, so
+  // they do not stay beside the opened records.
+  VaultSession(const Arguments& args, Console& console, std::vector<std::uint8_t>&& file);
   ~VaultSession();
   VaultSession(const VaultSession&) = delete;
   VaultSession& operator=(const VaultSession&) = delete;

@@ -24,8 +24,8 @@ int run_device_key_export(const Arguments& parsed) {
   if (::lstat(target.c_str(), &existing) == 0) throw Failure(text::file_exists(target));
   check_new_file_location(target);
   Console console;
-  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
-  const VaultSession session(parsed, console, file);
+  std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
+  const VaultSession session(parsed, console, std::move(file));
   const SecretBytes key = take(methods::export_dek());
   write_file_atomically(target, key, WriteMode::kCreateNew);
   print(text::device_key_written(target));
