@@ -31,10 +31,12 @@ constexpr std::array<std::uint8_t, 16> kSalt = {0x80, 0x81, 0x82, 0x83, 0x84, 0x
 constexpr Argon2idCost kCost{kCreationKdfParams.memory_kib, kCreationKdfParams.iterations,
                              kCreationKdfParams.parallelism};
 
-void ours(benchmark::State& state, std::uint32_t max_threads) {
+void ours(benchmark::State& state, std::uint32_t max_threads,
+          argon2::Flavour flavour = argon2::Flavour::automatic) {
   std::array<std::uint8_t, 32> tag{};
   argon2::Options options;
   options.max_threads = max_threads;
+  options.flavour = flavour;
   for (auto _ : state) {
     if (argon2::hash(tag, {kPassword, kSalt}, kCost, options) != argon2::Status::ok) {
       state.SkipWithError("argon2::hash failed");
@@ -128,6 +130,15 @@ void BM_UnlockVault(benchmark::State& state) {
                                          [](benchmark::State& s) { ours(s, 0); }));
   configure(benchmark::RegisterBenchmark("Argon2idCreationCost/ours_one_thread",
                                          [](benchmark::State& s) { ours(s, 1); }));
+  // Each flavour this CPU runs, on one thread: SSSE3 follows the same two-word plan on 128-bit
+  // vectors as the recovery page's SIMD128, so it is the native twin of the page's G.
+  for (const argon2::Flavour flavour : argon2::kFlavours) {
+    if (!argon2::flavour_runs_here(flavour)) continue;
+    const std::string name =
+        std::string("Argon2idCreationCost/one_thread_") + argon2::flavour_name(flavour);
+    configure(benchmark::RegisterBenchmark(name.c_str(),  // the name is copied
+                                           [flavour](benchmark::State& s) { ours(s, 1, flavour); }));
+  }
   configure(
       benchmark::RegisterBenchmark("Argon2idCreationCost/libsodium_one_lane", libsodium_one_lane));
   configure(benchmark::RegisterBenchmark("Argon2idCreationCost/libargon2_1_thread",

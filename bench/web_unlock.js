@@ -1,14 +1,17 @@
 // Unlocking at the creation cost (Argon2id 128 MiB, 4 passes, 2 lanes) in the recovery page in
-// headless Chromium, beside this library's Argon2id on one native thread, in the same run: the
-// page has no threads, so one native thread is the fair measure. Run by ./run bench.
-// node web_unlock.js --cli TINDLEBOX --page PAGE --chromium CHROMIUM --native KDF_BENCH [--runs N]
+// each engine (Chromium, Firefox ESR, WebKitGTK), beside this library's Argon2id on one native
+// thread, in the same run: the page has no threads, so one native thread is the fair measure.
+// Run by ./run bench.
+// node web_unlock.js --cli TINDLEBOX --page PAGE --native KDF_BENCH [--runs N] [--engines a,b]
+//   --chromium … --firefox … --webkit-driver … --minibrowser …
 "use strict";
 
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const driver = require("../tests/web/page_driver");
+const engines = require("../tests/web/engines");
 
-const options = { runs: "5" };
+const options = { runs: "5", engines: engines.kEngines.join(",") };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
 const runs = Number(options.runs);
 
@@ -17,14 +20,14 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function pageUnlocks(file, password, key) {
-  const { browser, profile } = await driver.launch(options.chromium);
+async function pageUnlocks(engine, file, password, key) {
+  const browser = await engines.launch(engine, options);
   try {
-    const { page, requests } = await driver.openPage(browser, options.page);
+    const page = await browser.openPage("file://" + options.page);
     const bytes = Array.from(fs.readFileSync(file));
     // As a user's first unlock: after the worker has readied itself, which it does at once
     // while the file is chosen and the secrets are typed.
-    await page.waitForFunction(() => window.tbPrepared === true, { timeout: 60000 });
+    await driver.waitFor(page, () => window.tbPrepared === true, null, 60000);
     const times = await page.evaluate(async (fileBytes, pw, k, n) => {
       const encoder = new TextEncoder();
       const out = [];
@@ -41,16 +44,17 @@ async function pageUnlocks(file, password, key) {
       }
       return out;
     }, bytes, password, key, runs);
-    if (requests.length !== 0) throw new Error(`network requests: ${requests}`);
+    if (page.requests.length !== 0) throw new Error(`network requests: ${page.requests}`);
     return times;
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
-function nativeOneThread() {
-  const out = execFileSync(options.native, ["--benchmark_filter=Argon2idCreationCost/ours_one_thread$",
+// One native thread's times: the flavour this CPU picks, or the one named (ssse3: the page's
+// plan on 128-bit vectors); empty where this CPU has no such flavour.
+function nativeOneThread(benchmark = "ours_one_thread") {
+  const out = execFileSync(options.native, [`--benchmark_filter=Argon2idCreationCost/${benchmark}$`,
     `--benchmark_repetitions=${runs}`, "--benchmark_format=json"], { encoding: "utf8" });
   const report = JSON.parse(out);
   const times = report.benchmarks.filter((b) => b.run_type === "iteration").map((b) => {
@@ -64,13 +68,19 @@ async function main() {
   const made = driver.makeVaults(options.cli, { bench: [] });
   try {
     const native = nativeOneThread();
-    const page = await pageUnlocks(made.files.bench, made.password, made.key);
     const n = median(native);
-    const p = median(page);
+    const twin = nativeOneThread("one_thread_ssse3");
     console.log(`Unlock at the creation cost, median of ${runs}:`);
     console.log(`  native Argon2id, one thread: ${n.toFixed(0)} ms  (${native.map((t) => t.toFixed(0)).join(", ")})`);
-    console.log(`  recovery page in Chromium:   ${p.toFixed(0)} ms  (${page.map((t) => t.toFixed(0)).join(", ")})`);
-    console.log(`  page / native: ${(p / n).toFixed(2)} x  (goal: at most 2.5 x)`);
+    if (twin.length > 0) {
+      console.log(`  native SSSE3, one thread (the page's plan on 128-bit vectors): ${median(twin).toFixed(0)} ms`);
+    }
+    for (const engine of options.engines.split(",")) {
+      const page = await pageUnlocks(engine, made.files.bench, made.password, made.key);
+      const p = median(page);
+      console.log(`  recovery page in ${engine.padEnd(9)} ${p.toFixed(0)} ms  (${page.map((t) => t.toFixed(0)).join(", ")}),` +
+        ` page / native: ${(p / n).toFixed(2)} x  (goal: at most 2.5 x)`);
+    }
   } finally {
     fs.rmSync(made.dir, { recursive: true, force: true });
   }

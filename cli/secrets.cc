@@ -4,9 +4,10 @@
 
 #include "cli/failure.h"
 #include "cli/files.h"
-#include "cli/hints.h"
 #include "cli/texts.h"
+#include "mnemonic/phrase_hint.h"
 #include "native/methods.h"
+#include "recovery/key_hint.h"
 
 namespace tindlebox::cli {
 namespace {

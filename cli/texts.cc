@@ -301,44 +301,6 @@ std::string_view system_reason(int error_number) {
   }
 }
 
-std::string key_outside_alphabet(char c, std::size_t group) {
-  const std::string at =
-      group == 0 ? std::string("in der Prüfgruppe (der letzten)") : "in Gruppe " + std::to_string(group);
-  switch (c) {
-    case '0':
-      return "Eine Null (0) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „O“.";
-    case '1':
-      return "Eine Eins (1) " + at +
-             " kommt in Recovery-Keys nicht vor; gemeint ist wohl „I“ oder „L“.";
-    case '8':
-      return "Eine Acht (8) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „B“.";
-    case '9':
-      return "Eine Neun (9) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „G“.";
-    default:
-      return "Ein Zeichen " + at + " gehört nicht zum Recovery-Key (nur A bis Z und 2 bis 7).";
-  }
-}
-
-std::string key_missing(std::size_t count) {
-  return (count == 1 ? std::string("Es fehlt ein Zeichen")
-                     : "Es fehlen " + std::to_string(count) + " Zeichen") +
-         " (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).";
-}
-
-std::string key_extra(std::size_t count) {
-  return std::to_string(count) +
-         " Zeichen zu viel (13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen).";
-}
-
-std::string key_group_typo(std::size_t group) {
-  return "Gruppe " + std::to_string(group) + " ist vermutlich vertippt.";
-}
-
-std::string phrase_unknown_words(std::string_view positions, std::size_t count) {
-  return (count == 1 ? "Wort " : "Die Wörter ") + std::string(positions) +
-         (count == 1 ? " steht" : " stehen") + " nicht in der Wortliste.";
-}
-
 std::string unknown_shell(std::string_view shell) {
   return "Unbekannte Shell " + quoted(shell) + "; bash, zsh oder fish";
 }

@@ -85,9 +85,6 @@ inline constexpr std::string_view kExitStatuses =
 inline constexpr std::string_view kToolSummary = "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
-inline constexpr std::string_view kWrongDeviceKeyHint =
-    "Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
-    "Vault gehört; sonst ist die Datei beschädigt.";
 
 inline constexpr std::string_view kAnswerYesOrNo = "Bitte mit j (ja) oder n (nein) antworten.\n";
 inline constexpr std::string_view kDuplicateInScript =
@@ -187,25 +184,6 @@ std::string_view security_description(std::string_view library_text);
 std::string_view language_name(std::string_view language);
 // The German reason for a system error number, without the number itself.
 std::string_view system_reason(int error_number);
-
-// Hints for a refused recovery key and phrase (hints.h decides which).
-inline constexpr std::string_view kKeyPrefix = "Ein Recovery-Key beginnt mit „TBRK-“.";
-inline constexpr std::string_view kKeyCheckGroupTypo =
-    "Die Prüfgruppe (die letzten sieben Zeichen) ist vermutlich vertippt.";
-inline constexpr std::string_view kKeyCheckMismatch =
-    "Die Prüfgruppe passt nicht zu den übrigen Zeichen: mindestens ein Zeichen ist vertippt.";
-inline constexpr std::string_view kPhraseCapitals =
-    "BIP39-Wörter werden klein geschrieben; die Phrase bitte in Kleinbuchstaben eingeben.";
-inline constexpr std::string_view kPhraseNoList = "Keines der Wörter steht in einer BIP39-Wortliste.";
-inline constexpr std::string_view kPhraseChecksum =
-    "Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein Wort ist falsch "
-    "oder die Reihenfolge vertauscht.";
-// `group` 1 to 13, or 0 for the check group.
-std::string key_outside_alphabet(char c, std::size_t group);
-std::string key_missing(std::size_t count);
-std::string key_extra(std::size_t count);
-std::string key_group_typo(std::size_t group);
-std::string phrase_unknown_words(std::string_view positions, std::size_t count);
 
 // "„tindlebox BEFEHL --help“ zeigt die Hilfe." for `command`, or for the whole tool.
 std::string see_help(std::string_view command);

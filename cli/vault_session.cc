@@ -10,6 +10,7 @@
 #include "cli/secrets.h"
 #include "cli/texts.h"
 #include "cli/vault_file.h"
+#include "native/device_key_hint.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
@@ -72,7 +73,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
       // open whatever the credentials (a tampered file gives it with password and key too):
       // from the file alone the two cannot be told apart.
       throw Failure(error_message(opened.error()), kExitNotAVault,
-                    std::string(text::kWrongDeviceKeyHint));
+                    std::string(device_key_hint(opened.error())));
     }
     (void)take(std::move(opened));
     return;

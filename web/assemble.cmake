@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.22)
 # Writes the page: page.html with the style, the page's script and the worker's script (the
-# module's JavaScript with the WebAssembly inline) put in its place holders, and the
+# module's JavaScript, its WebAssembly as base64 in the worker's place holder for it) put in
+# its place holders, and the
 # Content-Security-Policy naming the inline script and style by their SHA-256. The worker's
 # script sits in a <script type="text/plain">, which the browser never runs; the page turns it
 # into a blob: URL for the worker. Arguments: SOURCE_DIR, WORKER, TEST_HOOKS (ON/OFF), OUTPUT.
@@ -8,11 +9,25 @@ file(READ ${SOURCE_DIR}/page.html page)
 file(READ ${SOURCE_DIR}/page.css style)
 file(READ ${SOURCE_DIR}/page.js script)
 file(READ ${WORKER} worker)
+# The module's WebAssembly beside its JavaScript (worker-NAME.wasm), as base64 in one line.
+string(REGEX REPLACE "\\.js$" ".wasm" wasm ${WORKER})
+execute_process(COMMAND base64 -w 0 ${wasm} OUTPUT_VARIABLE wasm_base64 RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR wasm_base64 STREQUAL "")
+  message(FATAL_ERROR "base64 of ${wasm} failed")
+endif()
+string(FIND "${worker}" "@TB_WASM_BASE64@" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the worker's script has no place holder for its WebAssembly")
+endif()
+string(REPLACE "@TB_WASM_BASE64@" "${wasm_base64}" worker "${worker}")
+# The test page also gets test_log.js as its first script, named in its policy as well.
+set(test_log "")
 if(TEST_HOOKS)
   string(REPLACE "const kTestHooks = false;" "const kTestHooks = true;" script "${script}")
+  file(READ ${SOURCE_DIR}/test_log.js test_log)
 endif()
 # Nothing inside may end the element or change how the HTML parser reads it.
-foreach(part script worker style)
+foreach(part script worker style test_log)
   string(TOLOWER "${${part}}" lower)
   foreach(bad "</script" "<!--" "<script" "</style")
     string(FIND "${lower}" "${bad}" at)
@@ -61,7 +76,14 @@ string(SHA256 script_hex "${script}")
 string(SHA256 style_hex "${style}")
 base64_of_hex(${script_hex} script_hash)
 base64_of_hex(${style_hex} style_hash)
-set(policy "default-src 'none'; script-src 'sha256-${script_hash}' 'wasm-unsafe-eval'; style-src 'sha256-${style_hash}'; worker-src blob:; base-uri 'none'; form-action 'none'")
+set(script_sources "'sha256-${script_hash}'")
+if(TEST_HOOKS)
+  string(SHA256 test_log_hex "${test_log}")
+  base64_of_hex(${test_log_hex} test_log_hash)
+  set(script_sources "'sha256-${test_log_hash}' ${script_sources}")
+  string(REPLACE "<meta name=\"referrer\"" "<script>${test_log}</script>\n<meta name=\"referrer\"" page "${page}")
+endif()
+set(policy "default-src 'none'; script-src ${script_sources} 'wasm-unsafe-eval'; style-src 'sha256-${style_hash}'; worker-src blob:; base-uri 'none'; form-action 'none'")
 
 string(REPLACE "@POLICY@" "${policy}" page "${page}")
 string(REPLACE "@STYLE@" "${style}" page "${page}")

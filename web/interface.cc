@@ -12,10 +12,13 @@
 
 #include "base/core_error.h"
 #include "crypto/kdf.h"
+#include "mnemonic/phrase_hint.h"
+#include "native/device_key_hint.h"
 #include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "platform/wipe.h"
+#include "recovery/key_hint.h"
 #include "recovery/recovery_key.h"
 
 namespace {
@@ -37,8 +40,14 @@ TbAnswer* text_answer(std::uint32_t status, std::string_view text) {
   return answer(status, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-TbAnswer* error_answer(const CoreError& error) {
-  return text_answer(1, tindlebox::error_message(error));
+// The library's message and, after a NUL, the hint beside it when there is one.
+TbAnswer* error_answer(const CoreError& error, std::string_view hint = {}) {
+  std::string text = tindlebox::error_message(error);
+  if (!hint.empty()) {
+    text.push_back('\0');
+    text.append(hint);
+  }
+  return text_answer(1, text);
 }
 
 // The bytes of a SecretBytes result.
@@ -141,23 +150,31 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_check_recovery_key(const std::uint8_t* text,
     return text_answer(0, "unvollstaendig");
   }
   const auto parsed = tindlebox::parse_recovery_key(typed);
-  return parsed.ok() ? text_answer(0, "gueltig") : error_answer(parsed.error());
+  return parsed.ok() ? text_answer(0, "gueltig")
+                     : error_answer(parsed.error(), tindlebox::recovery_key_hint(typed));
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_unlock(const std::uint8_t* password, std::size_t password_size,
                                          const std::uint8_t* key_text, std::size_t key_text_size,
                                          const std::uint8_t* file, std::size_t file_size) {
-  return document(tindlebox::methods::unlock_vault(page_slot(), bytes_of(password, password_size),
-                                                   text_of(key_text, key_text_size),
-                                                   bytes_of(file, file_size)));
+  const auto opened = tindlebox::methods::unlock_vault(page_slot(), bytes_of(password, password_size),
+                                                      text_of(key_text, key_text_size),
+                                                      bytes_of(file, file_size));
+  if (!opened.ok() && opened.error().kind() == tindlebox::ErrorKind::InvalidRecoveryKey) {
+    return error_answer(opened.error(),
+                        tindlebox::recovery_key_hint(text_of(key_text, key_text_size)));
+  }
+  return document(opened);
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_open_with_device_key(const std::uint8_t* dek,
                                                        std::size_t dek_size,
                                                        const std::uint8_t* file,
                                                        std::size_t file_size) {
-  return document(tindlebox::methods::open_with_dek(page_slot(), bytes_of(dek, dek_size),
-                                                     bytes_of(file, file_size)));
+  const auto opened = tindlebox::methods::open_with_dek(page_slot(), bytes_of(dek, dek_size),
+                                                       bytes_of(file, file_size));
+  if (!opened.ok()) return error_answer(opened.error(), tindlebox::device_key_hint(opened.error()));
+  return document(opened);
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_summary() {
@@ -173,6 +190,10 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_reveal_word(const std::uint8_t* entry_id,
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_validate_mnemonic(const std::uint8_t* phrase,
                                                     std::size_t phrase_size) {
   return document(tindlebox::methods::validate_mnemonic(bytes_of(phrase, phrase_size)));
+}
+
+EMSCRIPTEN_KEEPALIVE TbAnswer* tb_phrase_hint(const std::uint8_t* phrase, std::size_t phrase_size) {
+  return text_answer(0, tindlebox::phrase_hint(bytes_of(phrase, phrase_size)));
 }
 
 EMSCRIPTEN_KEEPALIVE void tb_lock() { tindlebox::methods::lock(page_slot()); }

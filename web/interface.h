@@ -8,7 +8,8 @@
 
 extern "C" {
 
-// An answer: `status` 0 with the result's bytes, 1 with the library's German message (UTF-8).
+// An answer: `status` 0 with the result's bytes, 1 with the library's German message (UTF-8)
+// and, after a NUL, the hint beside it if there is one (recovery/key_hint.h and the like).
 // The bytes follow the header in the same allocation.
 struct TbAnswer {
   std::uint32_t status;
@@ -33,9 +34,11 @@ TbAnswer* tb_vault_id(const std::uint8_t* file, std::size_t file_size);
 TbAnswer* tb_security_info(const std::uint8_t* file, std::size_t file_size);
 // How far a recovery key text as typed so far is: "unvollstaendig" while more characters of
 // the alphabet can still complete it, "gueltig" when it parses with its check group right,
-// the parser's error (InvalidRecoveryKey) otherwise. The text is wiped by the caller.
+// the parser's error (InvalidRecoveryKey) with its hint otherwise. The text is wiped by the
+// caller.
 TbAnswer* tb_check_recovery_key(const std::uint8_t* text, std::size_t text_size);
-// Unlocks or reopens (device key) and answers with the summary document.
+// Unlocks or reopens (device key) and answers with the summary document; a refused key text and
+// a device key that does not open the payload come with their hints.
 TbAnswer* tb_unlock(const std::uint8_t* password, std::size_t password_size,
                     const std::uint8_t* key_text, std::size_t key_text_size,
                     const std::uint8_t* file, std::size_t file_size);
@@ -45,5 +48,7 @@ TbAnswer* tb_summary();
 TbAnswer* tb_reveal_word(const std::uint8_t* entry_id, std::size_t entry_id_size,
                          std::int32_t position);
 TbAnswer* tb_validate_mnemonic(const std::uint8_t* phrase, std::size_t phrase_size);
+// The hint for a phrase that fails validation (empty when there is none); always status 0.
+TbAnswer* tb_phrase_hint(const std::uint8_t* phrase, std::size_t phrase_size);
 void tb_lock();
 }

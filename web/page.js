@@ -34,7 +34,13 @@ let fileBytes = null;
 let fileName = "";
 let security = null;
 let entries = [];
+let shownEntries = [];  // the entries the filter lets through, in the vault's order
+let rowsShown = 0;  // how many of them the list holds
 let reveal = null;  // {entry, next}
+
+// The list shows this many entries at first and this many more at each press of its button, so
+// that even a vault of 100 000 entries is on screen at once.
+const kRowsPerPiece = 50;
 
 // One WebAssembly instruction of SIMD128 (i8x16.popcnt) in a module of its own: a browser
 // that cannot validate it cannot run the module's Argon2id either.
@@ -56,6 +62,10 @@ function startWorker() {
       if (reply.op === "ready") {
         URL.revokeObjectURL(url);
         resolve();
+        return;
+      }
+      if (kTestHooks && reply.op === "testLog") {
+        (window.tbTestLog = window.tbTestLog || []).push(reply.entry);
         return;
       }
       if (reply.op === "prepared") {
@@ -83,10 +93,13 @@ async function request(message, transfer = []) {
   });
 }
 
-function showError(message) {
+// Shows a failure; `focus` is the control the user goes on from (the message is an alert and is
+// read out all the same).
+function showError(message, focus) {
   const box = $("error");
   box.textContent = message;
   box.hidden = false;
+  (focus || box).focus();
 }
 function clearError() {
   $("error").hidden = true;
@@ -104,9 +117,11 @@ function formatBytes(n) {
   return `${grouped} Bytes`;
 }
 
+// One formatter for every date: making one per call costs more than the rest of a row.
+const dateFormat = new Intl.DateTimeFormat("de-DE", { dateStyle: "medium", timeStyle: "short" });
 function formatDate(seconds) {
   if (!seconds) return "nie";
-  return new Date(seconds * 1000).toLocaleString("de-DE", { dateStyle: "medium", timeStyle: "short" });
+  return dateFormat.format(new Date(seconds * 1000));
 }
 
 // Takes a field's text into bytes and empties the field at once.
@@ -120,13 +135,14 @@ async function chooseFile(file) {
   clearError();
   if (!file) return;
   if (file.size > kMaxFileBytes) {
-    showError(kInvalidFormat);
+    showError(kInvalidFormat, $("file"));
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
+  $("file").value = "";  // the same file can be chosen again
   const reply = await request({ op: "info", file: bytes });
   if (!reply.ok) {
-    showError(reply.message);
+    showError(reply.message, $("file"));
     return;
   }
   fileBytes = bytes;
@@ -139,18 +155,22 @@ async function chooseFile(file) {
   $("info-cost").textContent = `${security.kdf}, ${security.memory_kib / 1024} MiB, ` +
     `${security.iterations} Durchläufe, ${security.parallelism} Lanes; ${security.cipher}`;
   show("confirm");
+  $("confirm-title").focus();
 }
 
 async function checkKey() {
   const status = $("key-status");
+  const hint = $("key-hint");
   const text = $("recovery-key").value;
   if (text === "") {
     status.textContent = "";
     status.className = "";
+    hint.textContent = "";
     return;
   }
   const reply = await request({ op: "checkKey", key: encoder.encode(text) });
   if ($("recovery-key").value !== text) return;  // typed on meanwhile: a newer answer follows
+  hint.textContent = reply.hint || "";
   if (!reply.ok) {
     status.textContent = reply.message;
     status.className = "bad";
@@ -185,16 +205,38 @@ async function withProgress(message, transfer) {
   }
 }
 
+// The password field is emptied at once; the key stays in its field until the vault is open, so
+// that a mistyped password does not mean typing the 77 characters again.
 async function unlock(event) {
   event.preventDefault();
   clearError();
   const password = takeField($("password"));
-  const key = takeField($("recovery-key"));
-  $("key-status").textContent = "";
+  const key = encoder.encode($("recovery-key").value);
   const file = fileBytes.slice();
   const reply = await withProgress({ op: "unlock", password, key, file },
     [password.buffer, key.buffer, file.buffer]);
-  opened(reply);
+  if (reply.ok) clearKeyField();
+  opened(reply, $("password"));
+}
+
+function clearKeyField() {
+  $("recovery-key").value = "";
+  $("key-status").textContent = "";
+  $("key-status").className = "";
+  $("key-hint").textContent = "";
+  showKey(false);
+}
+
+function showKey(visible) {
+  const toggle = $("key-toggle");
+  $("recovery-key").type = visible ? "text" : "password";
+  toggle.textContent = visible ? "Verbergen" : "Zeigen";
+  toggle.setAttribute("aria-label", visible ? "Recovery-Key verbergen" : "Recovery-Key zeigen");
+}
+
+function showDeviceKeyBox(open) {
+  $("device-key-toggle").setAttribute("aria-expanded", String(open));
+  $("device-key-box").hidden = !open;
 }
 
 async function openWithDeviceKey() {
@@ -207,43 +249,97 @@ async function openWithDeviceKey() {
   const file = fileBytes.slice();
   show("progress");
   $("progress-text").textContent = "Vault wird geöffnet …";
+  $("progress-title").focus();
   const reply = await request({ op: "openWithDeviceKey", deviceKey, file },
     [deviceKey.buffer, file.buffer]);
-  opened(reply);
+  opened(reply, $("device-key"));
 }
 
-function opened(reply) {
+// The unlock's answer: the entry list, or the failure with the form again (`retry` focused).
+function opened(reply, retry) {
   if (!reply.ok) {
-    showError(reply.message);
-    if (reply.ended) restart();
-    else show("unlock");
+    if (reply.ended) {
+      restart();
+      showError(reply.message);
+      return;
+    }
+    show("unlock");
+    showError(reply.hint ? `${reply.message}. ${reply.hint}` : reply.message, retry);
     return;
   }
   const summary = JSON.parse(reply.text);
   entries = summary.entries;
-  const rows = $("entry-rows");
-  rows.replaceChildren();
-  for (const entry of entries) {
-    const row = document.createElement("tr");
-    for (const value of [entry.name, entry.chain_id, String(entry.word_count), languageName(entry.language),
-      formatDate(entry.created_at), formatDate(entry.last_verified_at)]) {
-      const cell = document.createElement("td");
-      cell.textContent = value;
-      row.append(cell);
-    }
-    const cell = document.createElement("td");
-    const button = document.createElement("button");
-    button.type = "button";
-    button.textContent = "Wörter zeigen";
-    button.dataset.entryId = entry.id;
-    button.addEventListener("click", () => startReveal(entry));
-    cell.append(button);
-    row.append(cell);
-    rows.append(row);
-  }
+  $("filter").value = "";
+  $("vault-title").textContent = `Einträge (${entries.length.toLocaleString("de-DE")})`;
   $("vault-empty").hidden = entries.length !== 0;
-  $("entries").hidden = entries.length === 0;
+  $("entry-list").hidden = entries.length === 0;
+  filterEntries();
   show("vault");
+  $("vault-title").focus();
+}
+
+const kColumns = ["Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Zuletzt geprüft"];
+
+// One entry's row (a card on a narrow screen: each value labelled with its column). The roles
+// are spelled out, since a table shown as blocks loses them in some engines.
+function entryRow(entry) {
+  const row = document.createElement("tr");
+  row.setAttribute("role", "row");
+  const values = [entry.name, entry.chain_id, String(entry.word_count), languageName(entry.language),
+    formatDate(entry.created_at), formatDate(entry.last_verified_at)];
+  values.forEach((value, column) => {
+    const cell = document.createElement("td");
+    cell.setAttribute("role", "cell");
+    cell.dataset.label = kColumns[column];
+    cell.textContent = value;
+    row.append(cell);
+  });
+  const cell = document.createElement("td");
+  cell.setAttribute("role", "cell");
+  const button = document.createElement("button");
+  button.type = "button";
+  // Seen: "Wörter zeigen"; heard: which entry's.
+  const which = document.createElement("span");
+  which.className = "visually-hidden";
+  which.textContent = ` von „${entry.name}“`;
+  button.append("Wörter", which, " zeigen");
+  button.dataset.entryId = entry.id;
+  button.addEventListener("click", () => startReveal(entry));
+  cell.append(button);
+  row.append(cell);
+  return row;
+}
+
+// Shows the entries whose name holds the filter's text, the first piece of them.
+function filterEntries() {
+  const wanted = $("filter").value.trim().toLocaleLowerCase("de-DE");
+  shownEntries = wanted === "" ? entries
+    : entries.filter((e) => e.name.toLocaleLowerCase("de-DE").includes(wanted));
+  $("entry-rows").replaceChildren();
+  rowsShown = 0;
+  showMoreEntries(false);
+}
+
+// Adds the next piece of rows; `focusFirst` puts the focus on the first new row's button.
+function showMoreEntries(focusFirst) {
+  const piece = shownEntries.slice(rowsShown, rowsShown + kRowsPerPiece);
+  const fragment = document.createDocumentFragment();
+  for (const entry of piece) fragment.append(entryRow(entry));
+  $("entry-rows").append(fragment);
+  const first = rowsShown;
+  rowsShown += piece.length;
+  const total = shownEntries.length;
+  const format = (n) => n.toLocaleString("de-DE");
+  $("entries").hidden = total === 0;
+  $("entry-count").textContent = total === 0 ? "Kein Eintrag passt zum Filter."
+    : total === rowsShown ? `${format(total)} ${total === 1 ? "Eintrag" : "Einträge"}`
+    : `${format(rowsShown)} von ${format(total)} Einträgen angezeigt`;
+  const more = $("more-entries");
+  more.hidden = rowsShown >= total;
+  more.textContent = `Weitere ${format(Math.min(kRowsPerPiece, total - rowsShown))} anzeigen`;
+  if (focusFirst && piece.length > 0) {
+    $("entry-rows").rows[first].querySelector("button").focus();
+  }
 }
 
 function clearWord() {
@@ -253,50 +349,75 @@ function clearWord() {
 function startReveal(entry) {
   clearError();
   clearWord();
-  reveal = { entry, next: 0 };
+  reveal = { entry, next: 0, opener: document.activeElement };
+  // In place of the list, so that on a phone the word is where the list began.
+  $("entry-list").hidden = true;
   $("reveal").hidden = false;
   $("reveal-title").textContent = `${entry.name} (${entry.word_count} Wörter)`;
   $("reveal-position").textContent = "";
+  $("reveal-done").textContent = "";
+  $("previous-word").disabled = true;
   $("next-word").textContent = "Wort 1 zeigen";
   $("next-word").disabled = false;
   $("next-word").focus();
 }
 
-async function nextWord() {
+// Shows the word at `position` (0-based) in place of the one before; past the last word it
+// closes the view.
+async function showWord(position) {
   if (!reveal) return;
   clearError();
   clearWord();
   const { entry } = reveal;
-  if (reveal.next >= entry.word_count) {
+  if (position >= entry.word_count) {
     closeReveal();
     return;
   }
-  const position = reveal.next;
-  const button = $("next-word");
-  button.disabled = true;
+  const next = $("next-word");
+  const previous = $("previous-word");
+  const backwards = document.activeElement === previous;
+  next.disabled = true;
+  previous.disabled = true;
   const reply = await request({ op: "reveal", entryId: entry.id, position });
-  button.disabled = false;
+  next.disabled = false;
   if (!reply.ok) {
-    showError(reply.message);
+    previous.disabled = position === 0;
+    showError(reply.message, next);
     return;
   }
   const word = document.createElement("span");
   word.className = "word";
   word.id = "word";
+  word.lang = "";
   word.textContent = decoder.decode(reply.bytes);
   reply.bytes.fill(0);
   $("word-slot").append(word);
   $("reveal-position").textContent = `Wort ${position + 1} von ${entry.word_count}`;
+  const last = position + 1 === entry.word_count;
+  $("reveal-done").textContent = last ? `Alle ${entry.word_count} Wörter wurden gezeigt.` : "";
   reveal.next = position + 1;
-  button.textContent = reveal.next < entry.word_count ? "Nächstes Wort" : "Fertig";
-  button.focus();
+  previous.disabled = position === 0;
+  next.textContent = last ? "Fertig" : "Nächstes Wort";
+  (backwards && !previous.disabled ? previous : next).focus();
+}
+
+function nextWord() {
+  if (reveal) showWord(reveal.next);
+}
+
+function previousWord() {
+  if (reveal && reveal.next >= 2) showWord(reveal.next - 2);
 }
 
 function closeReveal() {
   clearWord();
+  const opener = reveal && reveal.opener;
   reveal = null;
   $("reveal").hidden = true;
+  $("entry-list").hidden = entries.length === 0;
   $("reveal-position").textContent = "";
+  $("reveal-done").textContent = "";
+  if (opener && opener.isConnected && !$("vault").hidden) opener.focus();
 }
 
 async function validatePhrase(event) {
@@ -304,6 +425,7 @@ async function validatePhrase(event) {
   const phrase = takeField($("phrase"));
   const reply = await request({ op: "validate", phrase }, [phrase.buffer]);
   const result = $("validate-result");
+  $("validate-hint").textContent = reply.hint || "";
   if (!reply.ok) {
     result.textContent = reply.message;
     return;
@@ -320,7 +442,8 @@ async function lockVault() {
   closeReveal();
   await request({ op: "lock" });
   if (kTestHooks && window.tbTestNeedles) {
-    window.tbTestScan = await request({ op: "scan", needles: window.tbTestNeedles });
+    window.tbTestScan = await request({ op: "scan", needles: window.tbTestNeedles,
+      fresh: window.tbTestFreshNeedles });
   }
   restart();
 }
@@ -333,12 +456,15 @@ function restart() {
   fileBytes = null;
   entries = [];
   security = null;
+  shownEntries = [];
   $("entry-rows").replaceChildren();
+  $("filter").value = "";
   $("file").value = "";
   $("password").value = "";
-  $("recovery-key").value = "";
-  $("key-status").textContent = "";
+  clearKeyField();
+  showDeviceKeyBox(false);
   show("choose");
+  $("choose-title").focus();
   startWorker();
 }
 
@@ -374,19 +500,39 @@ function setUp() {
     fileBytes = null;
     $("file").value = "";
     show("choose");
+    $("file").focus();
   });
   $("unlock-form").addEventListener("submit", unlock);
   $("recovery-key").addEventListener("input", checkKey);
+  $("key-toggle").addEventListener("click", () => showKey($("recovery-key").type === "password"));
+  $("device-key-toggle").addEventListener("click", () =>
+    showDeviceKeyBox($("device-key-toggle").getAttribute("aria-expanded") !== "true"));
   $("device-key").addEventListener("change", openWithDeviceKey);
+  $("filter").addEventListener("input", filterEntries);
+  $("more-entries").addEventListener("click", () => showMoreEntries(true));
   $("next-word").addEventListener("click", nextWord);
+  $("previous-word").addEventListener("click", previousWord);
   $("reveal-close").addEventListener("click", closeReveal);
+  // Enter anywhere in the word view moves on, except on its other buttons.
   document.addEventListener("keydown", (event) => {
-    if (event.key === "Enter" && reveal && document.activeElement !== $("next-word") &&
-        !$("reveal").hidden && !$("next-word").disabled) {
+    if (event.key === "Enter" && reveal && !$("reveal").hidden && !$("next-word").disabled &&
+        (document.activeElement === document.body || $("reveal").contains(document.activeElement)) &&
+        document.activeElement !== $("next-word") && document.activeElement !== $("previous-word") &&
+        document.activeElement !== $("reveal-close")) {
       event.preventDefault();
       nextWord();
     }
   });
+  // Leaving the page (or the browser keeping it for "back") empties every secret field.
+  window.addEventListener("pagehide", () => {
+    $("password").value = "";
+    $("phrase").value = "";
+    clearKeyField();
+  });
+  for (const element of [$("entries"), ...$("entries").querySelectorAll("thead, tbody, tr, th")]) {
+    element.setAttribute("role", { TABLE: "table", THEAD: "rowgroup", TBODY: "rowgroup", TR: "row",
+      TH: "columnheader" }[element.tagName]);
+  }
   $("lock").addEventListener("click", lockVault);
   $("validate-form").addEventListener("submit", validatePhrase);
 }

@@ -3,6 +3,15 @@
 // transferred byte array that is copied into the module's memory and zeroed at once, and gets
 // back {id, ok, text | bytes | message}. Every copy in the module's memory is wiped by the
 // module (tb_free, tb_release) before it is freed.
+// The module's WebAssembly, put here as base64 when the page is assembled: the loader takes it
+// from wasmBinary and so never fetches anything.
+Module["wasmBinary"] = (function () {
+  const text = atob("@TB_WASM_BASE64@");
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+})();
+
 var tbReady = false;
 var tbWaiting = [];
 
@@ -43,9 +52,13 @@ function tbAnswer(pointer) {
 
 const tbDecoder = new TextDecoder();
 
+// A failure's text is the library's message, then after a NUL the hint if there is one.
 function tbTextReply(id, answer) {
   const text = tbDecoder.decode(answer.bytes);
-  return answer.ok ? { id: id, ok: true, text: text } : { id: id, ok: false, message: text };
+  if (answer.ok) return { id: id, ok: true, text: text };
+  const cut = text.indexOf("\0");
+  return cut === -1 ? { id: id, ok: false, message: text }
+                    : { id: id, ok: false, message: text.slice(0, cut), hint: text.slice(cut + 1) };
 }
 
 // With each argument copied in, runs `call` and frees (wipes) them all again.
@@ -90,9 +103,19 @@ const tbOperations = {
     if (!answer.ok) return tbTextReply(message.id, answer);
     return { id: message.id, ok: true, bytes: answer.bytes, transfer: [answer.bytes.buffer] };
   },
+  // The verdict and, for a refused phrase, the hint, from one copy of the phrase.
   validate(message) {
-    return tbTextReply(message.id, tbWith([message.phrase], (a) =>
-      Module["_tb_validate_mnemonic"](a[0].pointer, a[0].size)));
+    const copy = tbIn(message.phrase);
+    try {
+      const reply = tbTextReply(message.id, tbAnswer(Module["_tb_validate_mnemonic"](copy.pointer, copy.size)));
+      if (reply.ok && !JSON.parse(reply.text).valid) {
+        const hint = tbDecoder.decode(tbAnswer(Module["_tb_phrase_hint"](copy.pointer, copy.size)).bytes);
+        if (hint !== "") reply.hint = hint;
+      }
+      return reply;
+    } finally {
+      tbOut(copy);
+    }
   },
   lock(message) {
     Module["_tb_lock"]();

@@ -3,10 +3,10 @@
 #include "cli/console.h"
 #include "cli/display.h"
 #include "cli/failure.h"
-#include "cli/hints.h"
 #include "cli/output.h"
 #include "cli/texts.h"
 #include "cli/secrets.h"
+#include "mnemonic/phrase_hint.h"
 #include "native/methods.h"
 #include "native/documents.h"
 

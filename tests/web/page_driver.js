@@ -1,14 +1,12 @@
-// What the browser tests and the benchmark share: vaults and device key files made by the
-// command line, a headless Chromium with a fresh profile and request interception, and the
-// steps of the page (choose a file, confirm, type the secrets or choose a device key, unlock,
-// reveal, lock).
+// What the browser tests and the benchmarks share: vaults and device key files made by the
+// command line, and the steps of the page in any engine of engines.js (choose a file, confirm,
+// type the secrets or choose a device key, unlock, reveal, lock).
 "use strict";
 
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const puppeteer = require("puppeteer-core");
 
 const vectors = JSON.parse(fs.readFileSync(
   path.join(__dirname, "..", "data", "vectors", "bip39_entropy_mnemonic.json"), "utf8"));
@@ -52,95 +50,90 @@ function exportDeviceKey(cli, made, name) {
   return { file, bytes: fs.readFileSync(file) };
 }
 
-async function launch(chromium) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tb-chromium-"));
-  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
-  // Chromium's sandbox refuses to start as root; anyone else keeps it.
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({
-    executablePath: chromium, ignoreDefaultArgs: true, pipe: true, args,
-    defaultViewport: { width: 1000, height: 800 },
-  });
-  return { browser, profile };
-}
-
-// A tab on the page with every request counted and anything but the page itself refused.
-async function openPage(browser, pageFile) {
-  const page = await browser.newPage();
-  const pageUrl = "file://" + pageFile;
-  const requests = [];
-  const consoleErrors = [];
-  await page.setRequestInterception(true);
-  page.on("request", (r) => {
-    if (r.url() === pageUrl) {
-      r.continue();
-      return;
-    }
-    requests.push(r.url());
-    r.abort();
-  });
-  page.on("console", (m) => { if (m.type() === "error") consoleErrors.push(m.text()); });
-  page.on("pageerror", (e) => consoleErrors.push(String(e)));
-  await page.goto(pageUrl);
-  return { page, requests, consoleErrors };
+// What a page recorded: the requests it tried, the driver's console errors, and the policy
+// violations and errors the page and its worker reported themselves.
+async function problems(page) {
+  const log = await page.evaluate(() => window.tbTestLog || []);
+  return { requests: page.requests.slice(), consoleErrors: page.consoleErrors.slice(),
+    reported: log.map((e) => `${e.where} ${e.kind}: ${e.text}`) };
 }
 
 const visible = (id) => `#${id}:not([hidden])`;
 
-async function text(page, selector) {
-  return page.$eval(selector, (e) => e.textContent);
+function text(page, selector) {
+  return page.evaluate((s) => document.querySelector(s).textContent, selector);
+}
+function exists(page, selector) {
+  return page.evaluate((s) => document.querySelector(s) !== null, selector);
+}
+function value(page, selector) {
+  return page.evaluate((s) => document.querySelector(s).value, selector);
+}
+function setValue(page, selector, v) {
+  return page.evaluate((s, x) => { document.querySelector(s).value = x; }, selector, v);
+}
+function hide(page, id) {
+  return page.evaluate((i) => { document.getElementById(i).hidden = true; }, id);
+}
+
+// Polls `fn(arg)` in the page until it gives something truthy, which it resolves to.
+async function waitFor(page, fn, arg, timeout = 20000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const result = await page.evaluate(fn, arg);
+    if (result) return result;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${fn} (${JSON.stringify(arg)})`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+// The first of the elements (ids) that is shown.
+function waitForShown(page, ids, timeout) {
+  return waitFor(page, (all) => all.find((id) => !document.getElementById(id).hidden), ids, timeout);
 }
 
 // Chooses `file`; resolves to "confirm" or to the error shown.
 async function chooseFile(page, file) {
-  const input = await page.$("#file");
-  await input.uploadFile(file);
-  const shown = await Promise.race([
-    page.waitForSelector(visible("confirm"), { timeout: 60000 }).then(() => "confirm"),
-    page.waitForSelector(visible("error"), { timeout: 60000 }).then(() => "error"),
-  ]);
+  await page.upload("#file", file);
+  const shown = await waitForShown(page, ["confirm", "error"], 60000);
   return shown === "confirm" ? "confirm" : text(page, "#error");
 }
 
-// Types the secrets into the unlock form and submits it; resolves to "vault" or the error.
+// Types the secrets into the unlock form and submits it; resolves to "vault" or the error, what
+// the two fields held right after the submit and after the answer.
 async function unlock(page, password, key) {
-  await page.click("#confirm-yes");
+  if (await exists(page, visible("confirm"))) await page.click("#confirm-yes");
   await page.type("#password", password);
   await page.type("#recovery-key", key);
-  await page.waitForFunction(() => document.getElementById("key-status").textContent !== "" &&
-    document.getElementById("key-status").textContent !== "Noch unvollständig", { timeout: 20000 });
+  await waitFor(page, () => !["", "Noch unvollständig"].includes(document.getElementById("key-status").textContent));
   const started = Date.now();
   await page.click("#unlock-button");
-  const fieldsAfterSubmit = await page.evaluate(() => [
+  const fields = () => page.evaluate(() => [
     document.getElementById("password").value, document.getElementById("recovery-key").value]);
+  const fieldsAfterSubmit = await fields();
   const result = await vaultOrError(page);
-  return { result, fieldsAfterSubmit, milliseconds: Date.now() - started };
+  return { result, fieldsAfterSubmit, fieldsAfterAnswer: await fields(), milliseconds: Date.now() - started };
 }
 
 // Opens the chosen file with a device key file instead of the secrets (from the confirmation or
 // from the unlock form); resolves to "vault" or the error, and what the file field holds after.
 async function openWithDeviceKey(page, keyFile) {
-  if (await page.$(visible("confirm"))) await page.click("#confirm-yes");
-  await page.$eval("#device-key-box", (box) => { box.open = true; });
-  await (await page.$("#device-key")).uploadFile(keyFile);
+  if (await exists(page, visible("confirm"))) await page.click("#confirm-yes");
+  if (await exists(page, "#device-key-box[hidden]")) await page.click("#device-key-toggle");
+  await page.upload("#device-key", keyFile);
   const result = await vaultOrError(page);
-  return { result, fieldsAfterSubmit: [await page.$eval("#device-key", (e) => e.value)] };
+  return { result, fieldsAfterSubmit: [await value(page, "#device-key")] };
 }
 
 // Waits for the entry list or an error: "vault" or the error's text.
 async function vaultOrError(page) {
-  const shown = await Promise.race([
-    page.waitForSelector(visible("vault"), { timeout: 300000 }).then(() => "vault"),
-    page.waitForSelector(visible("error"), { timeout: 300000 }).then(() => "error"),
-  ]);
+  const shown = await waitForShown(page, ["vault", "error"], 300000);
   return shown === "vault" ? "vault" : text(page, "#error");
 }
 
-async function entryRows(page) {
-  return page.$$eval("#entry-rows tr", (rows) => rows.map((r) =>
+function entryRows(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll("#entry-rows tr")).map((r) =>
     Array.from(r.querySelectorAll("td")).slice(0, 6).map((c) => c.textContent)));
 }
 
-module.exports = { phrase, makeVaults, exportDeviceKey, launch, openPage, chooseFile, unlock,
-  openWithDeviceKey, entryRows, text, visible };
+module.exports = { phrase, makeVaults, exportDeviceKey, problems, chooseFile, unlock, openWithDeviceKey,
+  vaultOrError, entryRows, text, exists, value, setValue, hide, waitFor, waitForShown, visible };
