@@ -29,6 +29,7 @@
 
 #include "crypto/argon2_blocks.h"
 #include "crypto/sodium.h"
+#include "platform/register_wipe.h"
 #include "platform/wipe.h"
 
 namespace tindlebox::argon2 {
@@ -531,6 +532,9 @@ void work(const FillContext& c, std::uint32_t lanes_per_take, SliceMeeting& meet
                 std::size_t{g.lane_blocks - 1} * kBlockBytes);
   }
   wipe_stack_below();
+  // The registers still hold the last blocks; what runs after this (a helper's end in the C
+  // library, a signal, a lazy binding) may write them to a stack that outlives the thread.
+  wipe_vector_registers();
 }
 
 bool start_std_thread(std::thread& thread, std::function<void()> work) {
@@ -575,9 +579,9 @@ std::uint32_t thread_count(const Geometry& g, const Options& options) {
 void fill(BlockMemory& memory, const Geometry& g, std::uint32_t threads,
           ThreadStarter start_thread) {
   const FillContext context{g, memory.blocks(), block_functions(g.flavour)};
-  const std::uint32_t lanes_per_take = threads < g.lanes ? 2 : 1;
+  const std::uint32_t take = lanes_per_take(threads, g.lanes);
   SliceMeeting meeting(threads);
-  auto run = [&context, lanes_per_take, &meeting] { work(context, lanes_per_take, meeting); };
+  auto run = [&context, take, &meeting] { work(context, take, meeting); };
 
   std::unique_ptr<std::thread[]> helpers;
   std::uint32_t started = 0;
@@ -652,6 +656,10 @@ Flavour automatic_flavour() { return fastest_flavour(); }
 
 // A WebAssembly module counts one: a page opened from disk gets no shared memory for threads, so
 // the lanes take turns on the calling thread.
+std::uint32_t lanes_per_take(std::uint32_t threads, std::uint32_t lanes) {
+  return threads < lanes ? 2 : 1;
+}
+
 std::uint32_t cpus_to_run_on() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t set;
@@ -684,6 +692,8 @@ const char* flavour_name(Flavour flavour) {
 
 Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCost& cost,
             const Options& options) {
+  // The calling thread fills lanes and XORs the last blocks to the tag's input.
+  const VectorRegisterWipe wipe_on_return;
   const std::optional<Geometry> g = validate(tag.size(), inputs, cost, options);
   if (!g) return Status::bad_parameters;
   BlockMemory memory(*g);

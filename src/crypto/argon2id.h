@@ -62,6 +62,11 @@ struct Options {
 // inherit); 1 when that cannot be told.
 std::uint32_t cpus_to_run_on();
 
+// The lanes a thread takes at once when `threads` threads share `lanes` lanes: two, filled
+// block by block in turn, when there are more lanes than threads; one otherwise, since with a
+// thread per lane pairs would leave half of the threads idle.
+std::uint32_t lanes_per_take(std::uint32_t threads, std::uint32_t lanes);
+
 enum class Status : std::uint8_t {
   ok,
   bad_parameters,  // a length or cost outside what Argon2 defines, an unknown version or a

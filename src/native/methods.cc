@@ -1,7 +1,8 @@
 // Operations that use the unlocked vault hold the slot lock from the Locked check to the end of
 // the work; operations that install a vault do all their work first and take the lock only for
 // the exchange, so a failure leaves the slot as it was. Adds and deletes leave the record of
-// their change with the slot, which undoes it there if the file never reaches the caller.
+// their change with the slot, which undoes it there if the file never reaches the caller. Each
+// operation that handles a secret clears the vector registers as it returns.
 #include "native/methods.h"
 
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include "native/slot.h"
 #include "native/summary.h"
 #include "native/version.h"
+#include "platform/register_wipe.h"
 #include "qr/qr_matrix.h"
 #include "recovery/recovery_key.h"
 #include "vault/file_format.h"
@@ -29,6 +31,7 @@ void ChangedFile::not_delivered() const noexcept { take_back_change(change_); }
 
 Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
                               std::span<const std::uint8_t> phrase) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed,
@@ -41,12 +44,14 @@ std::string_view core_version() { return kCoreVersion; }
 
 Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> password,
                                                std::string_view recovery_key) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(CreatedVault created, tindlebox::create_vault(password, recovery_key));
   install_open_vault(std::move(created.open_vault));
   return std::move(created.file);
 }
 
 Result<ChangedFile> delete_entry(std::string_view entry_id) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed, tindlebox::delete_entry(*open_vault, entry_id));
@@ -55,31 +60,43 @@ Result<ChangedFile> delete_entry(std::string_view entry_id) {
 }
 
 Result<SecretBytes> export_dek() {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
   return secret_bytes_of(open_vault->dek.span());
 }
 
-Result<SecretText> generate_recovery_key() { return tindlebox::generate_recovery_key(); }
+Result<SecretText> generate_recovery_key() {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  return tindlebox::generate_recovery_key();
+}
 
 bool is_unlocked() noexcept {
   SlotGuard guard = lock_slot();
   return guard.open_vault().has_value();
 }
 
-void lock() noexcept { clear_open_vault(); }
+void lock() noexcept {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  clear_open_vault();
+}
 
 Result<VaultSummary> open_with_dek(std::span<const std::uint8_t> dek,
                                    std::span<const std::uint8_t> file) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::open_with_dek(dek, file));
   TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
   install_open_vault(std::move(open_vault));
   return summary_of_it;
 }
 
-Result<SecretText> qr_matrix(std::string_view text) { return tindlebox::qr_matrix(text); }
+Result<SecretText> qr_matrix(std::string_view text) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  return tindlebox::qr_matrix(text);
+}
 
 Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   if (position < 0) return CoreError::InvalidInput(detail_text::kWordPosition);
   SlotGuard guard = lock_slot();
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
@@ -100,6 +117,7 @@ Result<VaultSummary> summary() {
 Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
                                   std::string_view recovery_key,
                                   std::span<const std::uint8_t> file) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::unlock_vault(password, recovery_key, file));
   TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
   install_open_vault(std::move(open_vault));
@@ -107,6 +125,7 @@ Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
 }
 
 Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> phrase) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
   return tindlebox::validate_mnemonic(phrase);
 }
 

@@ -9,6 +9,7 @@
 #include "crypto/aead.h"
 #include "crypto/kdf.h"
 #include "bytes/byte_writer.h"
+#include "platform/register_wipe.h"
 #include "vault/file_format.h"
 
 namespace tindlebox {
@@ -36,6 +37,8 @@ bool write_key_material(ByteWriter& out, const SecretArray<32>& stretched,
 
 Result<Key32> derive_kek(std::span<const std::uint8_t> password, const RecoveryKey& recovery_key,
                          const VaultHeader& header) {
+  // The KEK and what it is made from pass through the vector registers.
+  const VectorRegisterWipe wipe_on_return;
   if (password.size() < kMinPasswordBytes || password.size() > kMaxPasswordBytes) {
     return CoreError::InvalidInput(detail_text::kPasswordLength);
   }

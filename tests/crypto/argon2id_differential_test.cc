@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "crypto/argon2id.h"
+#include "support/cpu_flags.h"
 #include "support/argon2_oracle/argon2_oracle.h"
 
 namespace tindlebox::argon2 {
@@ -80,6 +81,14 @@ TEST(Argon2idDifferentialTest, EveryFlavourAndThreadCountGivesLibargon2sTag) {
   for (Flavour f : kFlavours) {
     if (flavour_runs_here(f)) flavours.push_back(f);
   }
+#if defined(__x86_64__)
+  // Every vector flavour the CPU reports is among them, AVX-512 hosts included.
+  const auto runs = [&](Flavour f) {
+    return std::find(flavours.begin(), flavours.end(), f) != flavours.end();
+  };
+  EXPECT_EQ(runs(Flavour::avx2), testing::cpu_reports("avx2"));
+  EXPECT_EQ(runs(Flavour::ssse3), testing::cpu_reports("ssse3"));
+#endif
   for (const Case& c : cases()) {
     SCOPED_TRACE(describe(c));
     Bytes expected(c.tag_bytes);

@@ -19,6 +19,7 @@
 #include <sched.h>
 #endif
 
+#include "support/cpu_flags.h"
 #include "support/test_data.h"
 
 namespace tindlebox::argon2 {
@@ -111,23 +112,10 @@ TEST(Argon2idTest, DefaultsAreTheFastestFlavourAndVersion13) {
 }
 
 #if defined(__x86_64__)
-// The CPU's own account of its instruction sets, apart from the library's detection.
-bool cpu_reports(const std::string& flag) {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(cpuinfo, line)) {
-    if (line.rfind("flags", 0) != 0) continue;
-    std::istringstream words(line.substr(line.find(':') + 1));
-    std::string word;
-    while (words >> word) {
-      if (word == flag) return true;
-    }
-    return false;
-  }
-  return false;
-}
+using tindlebox::testing::cpu_reports;
 
-// The automatic flavour is the best one the CPU has: AVX2 over SSSE3 over portable C++.
+// The automatic flavour is the best one the CPU has: AVX2 over SSSE3 over portable C++. A CPU
+// with AVX-512 reports AVX2 as well, and gets it.
 TEST(Argon2idTest, AutomaticIsTheBestFlavourThisCpuHas) {
   const bool avx2 = cpu_reports("avx2");
   const bool ssse3 = cpu_reports("ssse3");
@@ -223,6 +211,22 @@ TEST(Argon2idTest, ThreadsFollowTheCpusTheCallerMayRunOn) {
     options.start_thread = start_while_allowed;
     EXPECT_EQ(run(four_lanes, options), four_lanes.expected);
     EXPECT_EQ(g_start_calls.load(), pinned - 1);
+  }
+}
+
+// How lanes are split over the threads: pairs only when lanes outnumber threads. With a thread
+// per lane (the usual case: two lanes on a phone with two free cores) each takes one, as pairs
+// would leave half of the threads idle; with more threads than lanes none is started anyway.
+TEST(Argon2idTest, EachThreadTakesOneLaneWhenThereIsAThreadPerLane) {
+  struct Split {
+    std::uint32_t threads, lanes, take;
+  };
+  for (const Split& c : {Split{1, 1, 1}, Split{2, 2, 1}, Split{4, 4, 1}, Split{8, 8, 1},
+                         Split{1, 2, 2}, Split{1, 4, 2}, Split{2, 4, 2}, Split{3, 4, 2},
+                         Split{4, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " thread(s), " + std::to_string(c.lanes) +
+                 " lane(s)");
+    EXPECT_EQ(lanes_per_take(c.threads, c.lanes), c.take);
   }
 }
 

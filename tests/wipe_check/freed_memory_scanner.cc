@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::size_t kMinSecretBytes = 6;
 constexpr std::size_t kMaxSecretBytes = 4096;
-constexpr std::size_t kMaxSecrets = 1024;
+constexpr std::size_t kMaxSecrets = 2048;
 constexpr std::size_t kPoolBytes = 256 * 1024;
 constexpr std::size_t kLabelBytes = 64;
 constexpr std::size_t kMaxFindings = 32;

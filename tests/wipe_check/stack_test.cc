@@ -1,7 +1,8 @@
 // What stays in stack frames: each operation that handles a secret runs on a thread whose stack
 // the test owns, Argon2id's helper threads on such stacks too, and afterwards no stack may hold
 // a password, recovery key bytes, H0, an Argon2id lane's last blocks, HKDF's key, the KEK, the
-// DEK or a word. The scan itself must find a copy planted on either kind of stack.
+// DEK or a word, and neither may the vector registers as each thread's work returns. The scan
+// itself must find a copy planted on either kind of stack and in a register.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "crypto/argon2id.h"
 #include "native/methods.h"
 #include "native/slot.h"
+#include "platform/register_wipe.h"
 #include "recovery/recovery_key.h"
 #include "support/argon2_oracle/argon2_oracle.h"
 #include "support/seams.h"
@@ -24,6 +26,7 @@
 #include "wipe_check/freed_memory_scanner.h"
 #include "wipe_check/owned_stacks.h"
 #include "wipe_check/repeatable_random.h"
+#include "wipe_check/vector_registers.h"
 #include "wipe_check/wipe_fixture.h"
 
 namespace tindlebox::wipe_check {
@@ -76,6 +79,53 @@ TEST_F(StackWipeTest, TheScanFindsACopyPlantedOnEitherKindOfStack) {
   EXPECT_EQ(helper.stacks, 2u);
 }
 
+// The first word of the English phrase of six bytes or more: registered on its own, and narrow
+// enough for the smallest vector register (armv7's 8-byte d registers).
+std::string long_word() {
+  const std::string_view phrase = secrets().english_phrase.view();
+  std::size_t begin = 0;
+  while (begin < phrase.size()) {
+    std::size_t end = phrase.find(' ', begin);
+    if (end == std::string_view::npos) end = phrase.size();
+    if (end - begin >= 6 && end - begin <= 8) return std::string(phrase.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return {};
+}
+
+std::span<const std::uint8_t> text_bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST_F(StackWipeTest, TheScanFindsASecretLeftInAVectorRegister) {
+  const std::string word = long_word();
+  ASSERT_FALSE(word.empty());
+  const StackReport own = scan_stacks_of([&] { plant_in_highest_register(text_bytes(word)); });
+  EXPECT_TRUE(any_names(own, "of the operation's thread as its work returned"))
+      << ::testing::PrintToString(own.findings);
+
+  const StackReport helper = scan_stacks_of([&] {
+    std::thread thread([&] { plant_in_highest_register(text_bytes(word)); });
+    thread.join();
+  });
+  EXPECT_TRUE(any_names(helper, "of thread 1 as its work returned"))
+      << ::testing::PrintToString(helper.findings);
+  EXPECT_FALSE(any_names(helper, "of the operation's thread"));
+}
+
+// The library's wipe clears what the control above finds, in the highest register and in the
+// ones a copy uses.
+TEST_F(StackWipeTest, TheRegisterWipeClearsThem) {
+  const Secrets& s = secrets();
+  const std::string word = long_word();
+  const StackReport report = scan_stacks_of([&] {
+    SecretBytes copy(s.dek.span().begin(), s.dek.span().end());
+    plant_in_highest_register(text_bytes(word));
+    wipe_vector_registers();
+  });
+  EXPECT_TRUE(nothing_left_on(report));
+}
+
 std::uint64_t word_at(const std::uint8_t* block, std::size_t word) {
   std::uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = v << 8 | block[word * 8 + static_cast<std::size_t>(i)];
@@ -84,12 +134,29 @@ std::uint64_t word_at(const std::uint8_t* block, std::size_t word) {
 
 // In a single pass the last block of each lane is G(X, Y) of the block before it (X) and the
 // reference block (Y) that X's first word picks: G works through R = X ^ Y and P(R) =
-// G(X, Y) ^ R, and the frames of a thread that made such a block hold them until they are
-// overwritten. Both are registered in 32-byte pieces, as a vector flavour may keep them.
+// G(X, Y) ^ R, and the frames and registers of a thread that made such a block hold them until
+// they are overwritten. Those, the last blocks themselves and their XOR over the lanes (the tag
+// follows from it by one hash) are registered in 16-byte pieces, as the narrowest vector
+// flavour keeps them.
 void watch_last_blocks(const std::vector<std::uint8_t>& memory, std::uint32_t lanes) {
   constexpr std::size_t kBlock = 1024;
+  constexpr std::size_t kPiece = 16;
   const std::size_t lane_blocks = memory.size() / kBlock / lanes;
   const std::size_t segment = lane_blocks / 4;
+  SecretBytes all_lanes(kBlock);
+  for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+    const std::uint8_t* made = &memory[(lane * lane_blocks + lane_blocks - 1) * kBlock];
+    for (std::size_t i = 0; i < kBlock; ++i) all_lanes[i] ^= made[i];
+    for (std::size_t at = 0; at < kBlock; at += kPiece) {
+      watch("Argon2id last block of lane " + std::to_string(lane) + ", bytes " +
+                std::to_string(at),
+            std::span<const std::uint8_t>(made + at, kPiece));
+    }
+  }
+  for (std::size_t at = 0; at < kBlock; at += kPiece) {
+    watch("Argon2id XOR of the lanes' last blocks, bytes " + std::to_string(at),
+          std::span<const std::uint8_t>(all_lanes).subspan(at, kPiece));
+  }
   for (std::uint32_t lane = 0; lane < lanes; ++lane) {
     const std::uint8_t* x = &memory[(lane * lane_blocks + lane_blocks - 2) * kBlock];
     const std::uint8_t* made = &memory[(lane * lane_blocks + lane_blocks - 1) * kBlock];
@@ -106,11 +173,11 @@ void watch_last_blocks(const std::vector<std::uint8_t>& memory, std::uint32_t la
       r[i] = x[i] ^ y[i];
       permuted[i] = made[i] ^ r[i];
     }
-    for (std::size_t at = 0; at < kBlock; at += 32) {
+    for (std::size_t at = 0; at < kBlock; at += kPiece) {
       const std::string piece =
           " of lane " + std::to_string(lane) + ", bytes " + std::to_string(at);
-      watch("Argon2id R" + piece, std::span<const std::uint8_t>(r).subspan(at, 32));
-      watch("Argon2id P(R)" + piece, std::span<const std::uint8_t>(permuted).subspan(at, 32));
+      watch("Argon2id R" + piece, std::span<const std::uint8_t>(r).subspan(at, kPiece));
+      watch("Argon2id P(R)" + piece, std::span<const std::uint8_t>(permuted).subspan(at, kPiece));
     }
   }
 }
@@ -191,6 +258,9 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
     entry_id = guard.open_vault()->records.entries.back().id;
   }
 
+  constexpr std::uint8_t kKeySeed = 5;
+  watch_generated_recovery_key(kKeySeed);
+
   // Argon2id's threads for four lanes: the calling one and a helper for each further lane, as
   // many as the CPUs this process may run on allow.
   const std::size_t four_lane_threads = std::min(4u, argon2::cpus_to_run_on());
@@ -235,6 +305,34 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
          return failure_of(methods::unlock_vault(s.password, s.other_recovery_key.view(),
                                                  s.file)) == ErrorKind::WrongCredentials;
        }},
+      {"validating phrases as typed",
+       [&] {
+         return methods::validate_mnemonic(bytes_of(s.english_phrase)).ok() &&
+                methods::validate_mnemonic(bytes_of(s.french_phrase)).ok() &&
+                methods::validate_mnemonic(bytes_of(s.japanese_phrase)).ok();
+       }},
+      {"the QR matrix of the recovery key",
+       [&] { return methods::qr_matrix(s.recovery_key.view()).ok(); }},
+      {"a new recovery key",
+       [&] {
+         RepeatableRandom again(kKeySeed);
+         testing::ScopedRandom scope(again);
+         return methods::generate_recovery_key().ok();
+       }},
+      {"opening with the device key",
+       [&] { return methods::open_with_dek(s.dek.span(), s.file).ok(); }},
+      {"adding an entry",
+       [&] { return methods::add_entry("Wallet", "bitcoin", bytes_of(s.japanese_phrase)).ok(); }},
+      {"deleting it",
+       [&] {
+         std::string id;
+         {
+           SlotGuard guard = lock_slot();
+           id = guard.open_vault()->records.entries.back().id;
+         }
+         return methods::delete_entry(id).ok();
+       }},
+      {"exporting the device key", [&] { return methods::export_dek().ok(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

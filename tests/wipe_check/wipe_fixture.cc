@@ -15,12 +15,14 @@
 #include "native/methods.h"
 #include "recovery/recovery_key.h"
 #include "support/mnemonic_fixtures.h"
+#include "support/seams.h"
 #include "support/test_data.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 #include "vault/file_format.h"
 #include "vault/key_derivation.h"
 #include "vault/lifecycle.h"
+#include "wipe_check/repeatable_random.h"
 
 namespace tindlebox::wipe_check {
 namespace {
@@ -243,6 +245,14 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text) { return text.byt
   failure << report.findings.size() << " freed block(s) held a secret:";
   for (const std::string& finding : report.findings) failure << "\n  " << finding;
   return failure;
+}
+
+void watch_generated_recovery_key(std::uint8_t seed) {
+  RepeatableRandom learn(seed);
+  testing::ScopedRandom scope(learn);
+  const Result<SecretText> key = methods::generate_recovery_key();
+  ASSERT_TRUE(key.ok());
+  watch_recovery_key("generated recovery key", key.value());
 }
 
 void install_cheap_vault() {

@@ -73,6 +73,10 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text);
 // Success when no freed block held a secret; otherwise every finding.
 ::testing::AssertionResult nothing_left_in(const ScanReport& report);
 
+// Registers the recovery key that methods::generate_recovery_key makes from
+// RepeatableRandom(seed), so that a scan of that call under the same source can look for it.
+void watch_generated_recovery_key(std::uint8_t seed);
+
 // Installs the cheap vault of secrets() through methods::open_with_dek.
 void install_cheap_vault();
 

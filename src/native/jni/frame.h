@@ -17,6 +17,7 @@
 
 #include "base/result.h"
 #include "native/documents.h"
+#include "platform/register_wipe.h"
 #include "platform/secret.h"
 
 namespace tindlebox::jni {
@@ -100,11 +101,14 @@ jbyteArray make_result(JNIEnv* env, const T& outcome) noexcept {
 // Runs `body` (which reads the arguments and calls one operation, returning its Result) and
 // hands the outcome to the frame: the Java result on success, otherwise null with the error
 // thrown. The argument copies die with `body`'s frame, before the result is made; the native
-// result is released (wiped, for secrets) after it. Any C++ exception becomes Internal.
+// result is released (wiped, for secrets) after it. Any C++ exception becomes Internal. The
+// vector registers are cleared last, after the runtime has copied the result and every native
+// copy is gone, so no secret the call moved through them goes back to the caller's thread.
 template <class Body>
 auto run_method(JNIEnv* env, Body&& body) noexcept {
   using Outcome = std::invoke_result_t<Body&>;
   using JavaResult = decltype(make_result(env, std::declval<Outcome&>().value()));
+  const VectorRegisterWipe wipe_on_return;
   try {
     Outcome outcome = body();
     if (outcome.ok()) return make_result(env, outcome.value());

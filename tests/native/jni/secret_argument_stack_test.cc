@@ -10,7 +10,9 @@
 #include "fake_jni.h"
 #include "native/methods.h"
 #include "native/slot.h"
+#include "support/seams.h"
 #include "wipe_check/owned_stacks.h"
+#include "wipe_check/repeatable_random.h"
 #include "wipe_check/wipe_fixture.h"
 
 extern "C" {
@@ -23,6 +25,11 @@ jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, j
 jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(JNIEnv*, jclass, jstring,
                                                                         jint);
 jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv*, jclass);
+jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(JNIEnv*, jclass, jstring);
+jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeValidateMnemonic(JNIEnv*, jclass,
+                                                                           jbyteArray);
+jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(JNIEnv*, jclass, jstring);
+jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(JNIEnv*, jclass);
 }
 
 namespace tindlebox::wipe_check {
@@ -47,6 +54,8 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
   const jbyteArray dek = jvm.byte_array(bytes(s.dek.span()));
   const jbyteArray phrase = jvm.byte_array(bytes(bytes_of(s.english_phrase)));
   std::string entry_id;
+  constexpr std::uint8_t kKeySeed = 9;
+  watch_generated_recovery_key(kKeySeed);
 
   struct Case {
     const char* name;
@@ -77,6 +86,28 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
        [&] {
          return Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(env, nullptr) !=
                 nullptr;
+       }},
+      {"nativeDeleteEntry",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(
+                    env, nullptr, jvm.string(ascii_units(entry_id))) != nullptr;
+       }},
+      {"nativeValidateMnemonic",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeValidateMnemonic(
+                    env, nullptr, phrase) != nullptr;
+       }},
+      {"nativeQrMatrix",
+       [&] {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(env, nullptr,
+                                                                           recovery_key) != nullptr;
+       }},
+      {"nativeGenerateRecoveryKey",
+       [&] {
+         RepeatableRandom again(kKeySeed);
+         testing::ScopedRandom scope(again);
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(
+                    env, nullptr) != nullptr;
        }},
   };
   for (const Case& c : cases) {

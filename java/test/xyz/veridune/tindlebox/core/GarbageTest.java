@@ -20,6 +20,14 @@ import java.util.function.Supplier;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
+import xyz.veridune.tindlebox.core.api.CoreException;
+import xyz.veridune.tindlebox.core.api.DeviceKey;
+import xyz.veridune.tindlebox.core.api.MnemonicValidation;
+import xyz.veridune.tindlebox.core.api.QrMatrix;
+import xyz.veridune.tindlebox.core.api.RevealedWord;
+import xyz.veridune.tindlebox.core.api.SecurityInfo;
+import xyz.veridune.tindlebox.core.api.Tindlebox;
+import xyz.veridune.tindlebox.core.api.VaultId;
 
 /**
  * Every method with arguments drawn at random: null, empty and huge arrays, random bytes, real and
@@ -27,6 +35,10 @@ import org.junit.jupiter.api.Test;
  * and any position. A call may only return a well-formed result or throw IllegalStateException
  * with one of the messages that method can give; anything else fails the test, and the JNI checks
  * of the VM watch every call.
+ *
+ * <p>A third of the calls go through the typed API instead (xyz.veridune.tindlebox.core.api):
+ * there a failure must also be a CoreException of the message's kind, and a result must have been
+ * read into its type, so a document the typed API cannot read fails the test as well.
  *
  * <p>No call here can reach Argon2id: creation and unlocking never get a well-formed recovery key.
  */
@@ -247,6 +259,72 @@ class GarbageTest {
     }
   }
 
+  /** The same method through the typed API, with arguments drawn the same way. */
+  private static Object callTyped(String method, SplittableRandom r) {
+    switch (method) {
+      case "nativeAddEntry": return Tindlebox.addEntry(text(r), text(r), bytes(r));
+      case "nativeCoreVersion": return Tindlebox.version();
+      case "nativeCreateVault": return Tindlebox.createVault(bytes(r), text(r));
+      case "nativeDeleteEntry": return Tindlebox.deleteEntry(text(r));
+      case "nativeExportDek": return Tindlebox.exportDeviceKey();
+      case "nativeGenerateRecoveryKey": return Tindlebox.newRecoveryKey();
+      case "nativeIsUnlocked": return Tindlebox.isUnlocked();
+      case "nativeLock": Tindlebox.lock(); return "";
+      case "nativeOpenWithDek": {
+        final int pick = r.nextInt(3);
+        return Tindlebox.openWithDeviceKey(pick < 2 ? dek : bytes(r), pick == 0 ? file : bytes(r));
+      }
+      case "nativeQrMatrix": return Tindlebox.qrMatrix(text(r));
+      case "nativeRevealWord": return Tindlebox.revealWord(text(r), position(r));
+      case "nativeSecurityInfo": return Tindlebox.securityInfo(bytes(r));
+      case "nativeSummary": return Tindlebox.summary();
+      case "nativeUnlockVault": return Tindlebox.unlock(bytes(r), text(r), bytes(r));
+      case "nativeValidateMnemonic": return Tindlebox.validateMnemonic(bytes(r));
+      case "nativeVaultId": return Tindlebox.vaultId(bytes(r));
+      default: throw new AssertionError(method);
+    }
+  }
+
+  /** What a call of the typed API that did not throw must have returned. */
+  private static void checkTypedResult(String method, Object result) {
+    assertTrue(result != null, method + " returned null without an exception");
+    switch (method) {
+      case "nativeAddEntry", "nativeDeleteEntry" ->
+          assertTrue(FILE_SIZES.contains(((byte[]) result).length), method);
+      case "nativeCoreVersion" -> assertEquals("0.2.0", result);
+      case "nativeCreateVault", "nativeUnlockVault" -> throw new AssertionError(method + " succeeded");
+      case "nativeExportDek" -> {
+        try (DeviceKey key = (DeviceKey) result) {
+          assertArrayEquals(dek, key.bytes());
+        }
+      }
+      case "nativeGenerateRecoveryKey" -> assertEquals(77, ((String) result).length());
+      case "nativeOpenWithDek", "nativeSummary" -> {
+        for (xyz.veridune.tindlebox.core.api.VaultEntry entry
+            : ((xyz.veridune.tindlebox.core.api.VaultSummary) result).entries()) {
+          assertTrue(Set.of(12, 15, 18, 21, 24).contains(entry.wordCount()), entry.toString());
+        }
+      }
+      case "nativeQrMatrix" -> assertEquals(0, (((QrMatrix) result).size() - 17) % 4);
+      case "nativeRevealWord" -> {
+        try (RevealedWord word = (RevealedWord) result) {
+          final String text = new String(word.utf8(), UTF_8);
+          assertTrue(!text.isEmpty() && !text.contains(" "), text);
+        }
+      }
+      case "nativeSecurityInfo" ->
+          assertEquals("XChaCha20-Poly1305", ((SecurityInfo) result).cipher());
+      case "nativeValidateMnemonic" -> {
+        final MnemonicValidation verdict = (MnemonicValidation) result;
+        assertTrue(verdict.valid() ? verdict.message().equals(VALID_PHRASE_MESSAGE)
+            : MNEMONIC.contains(verdict.message()) && verdict.language().isEmpty(),
+            verdict.toString());
+      }
+      case "nativeVaultId" -> assertEquals(32, ((VaultId) result).hex().length());
+      default -> { }
+    }
+  }
+
   /** What a call that did not throw must have returned. */
   private static void checkResult(String method, Object result) {
     assertTrue(result != null, method + " returned null without an exception");
@@ -295,12 +373,19 @@ class GarbageTest {
         for (int i = 0; i < CALLS_PER_THREAD && System.nanoTime() < deadline
                         && failures.isEmpty(); ++i) {
           final String method = methods.get(random.nextInt(methods.size()));
-          final Supplier<String> where = () -> method + " (call " + calls.sum() + ")";
+          final boolean typed = random.nextInt(3) == 0;
+          final Supplier<String> where =
+              () -> (typed ? "typed " : "") + method + " (call " + calls.sum() + ")";
           try {
             final Object result;
             try {
-              result = call(method, random);
+              result = typed ? callTyped(method, random) : call(method, random);
             } catch (IllegalStateException e) {
+              if (typed) {
+                assertTrue(e instanceof CoreException, where.get() + ": " + e);
+                assertEquals(CoreErrorKind.fromMessage(e.getMessage()), ((CoreException) e).kind(),
+                    where.get());
+              }
               assertTrue(Messages.ALL.contains(e.getMessage()), where.get() + ": " + e.getMessage());
               assertTrue(ALLOWED.get(method).contains(e.getMessage()),
                   where.get() + " may not say: " + e.getMessage());
@@ -309,7 +394,11 @@ class GarbageTest {
             } finally {
               calls.increment();
             }
-            checkResult(method, result);
+            if (typed) {
+              checkTypedResult(method, result);
+            } else {
+              checkResult(method, result);
+            }
             outcomes.computeIfAbsent("returned", m -> new LongAdder()).increment();
           } catch (Throwable failure) {
             failures.add(new AssertionError(where.get(), failure));

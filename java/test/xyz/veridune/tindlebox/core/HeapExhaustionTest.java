@@ -17,9 +17,7 @@ class HeapExhaustionTest {
   @Test
   void aChangeWhoseFileCannotBeMadeIsUndone() throws Exception {
     final String java = Path.of(System.getProperty("java.home"), "bin", "java").toString();
-    final String classes = Path.of(
-        HeapExhaustionChild.class.getProtectionDomain().getCodeSource().getLocation().toURI())
-        .toString();
+    final String classes = ChildJvm.classPath(HeapExhaustionChild.class, NativeCore.class);
     final Process child =
         new ProcessBuilder(java, "-Xmx32m", "-XX:+UseSerialGC", "-Xcheck:jni",
                 "-Djava.library.path=" + System.getProperty("java.library.path"), "-cp", classes,

@@ -1,0 +1,30 @@
+package xyz.veridune.tindlebox.core.api;
+
+import java.util.Collections;
+import java.util.List;
+
+/** The value classes as a test expects them, made from their fields. */
+public final class Facts {
+  private Facts() {}
+
+  public static VaultEntry entry(String id, String name, String chainId, int wordCount,
+      String language, long createdAt, long lastVerifiedAt) {
+    return new VaultEntry(id, name, chainId, wordCount, language, createdAt, lastVerifiedAt);
+  }
+
+  public static VaultSummary summary(int schema, long createdAt, long updatedAt,
+      List<VaultEntry> entries) {
+    return new VaultSummary(schema, createdAt, updatedAt, Collections.unmodifiableList(entries));
+  }
+
+  public static SecurityInfo securityInfo(int formatVersion, String cipher, String kdf,
+      long memoryKib, long iterations, long parallelism, String factorModel, String padding) {
+    return new SecurityInfo(formatVersion, cipher, kdf, memoryKib, iterations, parallelism,
+        factorModel, padding);
+  }
+
+  public static MnemonicValidation validation(boolean valid, int wordCount, String language,
+      String message) {
+    return new MnemonicValidation(valid, wordCount, language, message);
+  }
+}
