@@ -1,9 +1,11 @@
 // The directory is flushed twice: once before the rename, so that a device that cannot flush
 // it is found while the old file is still in place, and once after, which makes the rename
-// itself durable. Test builds (TB_TEST_SEAM) route renameat2 and the fsyncs through the faults
+// itself durable. The handled signals are blocked while the temporary file is made and its name
+// registered, and from the rename to the end of the process. Test builds (TB_TEST_SEAM) route renameat2 and the fsyncs through the faults
 // of write_seam.h.
 #include "cli/atomic_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -54,8 +56,8 @@ int fsync_file(int fd) {
 
 int fsync_directory(int fd) {
 #if TB_TEST_SEAM
-  if (write_seam::faults().directory_fsync_error != 0) {
-    errno = write_seam::faults().directory_fsync_error;
+  if (const int planted = write_seam::next_directory_fsync_error(); planted != 0) {
+    errno = planted;
     return -1;
   }
 #endif
@@ -68,20 +70,32 @@ int fsync_directory(int fd) {
                                                      : text::cannot_write(reason));
 }
 
+// Built with append: GCC 12 warns falsely (-Wrestrict) on short literal + string.
+std::string temporary_prefix(const std::string& target) {
+  std::string prefix(".");
+  prefix.append(base_name_of(target).substr(0, kMaxTemporaryStem)).append(".tmp-");
+  return prefix;
+}
+
 // The temporary file: removed when the scope ends unless it was moved into place, and by the
 // signal handler if a handled signal ends the process first.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const WriteTarget& target)
-      : path_(directory_of(target.path) + "/." +
-              base_name_of(target.path).substr(0, kMaxTemporaryStem) + ".tmp-XXXXXX") {
-    set_temporary_file(path_.c_str());  // before it exists: the handler then finds nothing
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-      clear_temporary_file();
-      fail_write(target, errno);
+      : path_(directory_of(target.path).append("/").append(temporary_prefix(target.path)).append("XXXXXX")) {
+    // A handled signal between mkostemp and the registration of the name it chose would find
+    // no name to remove: it waits until the name is registered.
+    int error_number = 0;
+    {
+      const SignalsBlocked blocked;
+      fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+      error_number = errno;
+#if TB_TEST_SEAM
+      if (fd_ >= 0 && write_seam::faults().stop_after_mkostemp) ::raise(SIGSTOP);
+#endif
+      if (fd_ >= 0) set_temporary_file(path_.c_str());
     }
-    set_temporary_file(path_.c_str());  // now with the name mkostemp chose
+    if (fd_ < 0) fail_write(target, error_number);
   }
   ~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -159,6 +173,29 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::vector<std::string> remove_stale_temporary_files(const std::string& path) {
+  std::vector<std::string> removed;
+  // A cut name could be another vault's as well.
+  if (base_name_of(path).size() > kMaxTemporaryStem) return removed;
+  const std::string prefix = temporary_prefix(path);
+  const std::string directory = directory_of(path);
+  DIR* folder = ::opendir(directory.c_str());
+  if (folder == nullptr) return removed;
+  while (const dirent* item = ::readdir(folder)) {
+    const std::string_view name(item->d_name);
+    // mkostemp's six characters after the prefix, nothing more.
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(folder), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    if (::unlinkat(::dirfd(folder), item->d_name, 0) == 0) removed.emplace_back(name);
+  }
+  ::closedir(folder);
+  return removed;
+}
+
 void check_new_file_location(const std::string& path) {
   const std::string name = base_name_of(path);
   if (name.empty() || name == "." || name == "..") {
@@ -199,17 +236,28 @@ void write_file_atomically(const WriteTarget& target, std::span<const std::uint8
   }
   if (target.before_rename) target.before_rename();
 
+  // From here a handled signal waits for the end of the process (see process.h): after the
+  // rename the change is made, and the tool must still say so.
+  hold_signals_to_the_end();
   if (target.mode == WriteMode::kCreateNew) {
     bool removed = false;
     if (const int error_number = rename_no_replace(temporary.path(), target.path, removed);
         error_number != 0) {
+      release_held_signals();
       fail_write(target, error_number);
     }
     if (removed) temporary.placed();  // otherwise its destructor drops the second name
   } else {
-    if (::rename(temporary.path().c_str(), target.path.c_str()) != 0) fail_write(target, errno);
+    if (::rename(temporary.path().c_str(), target.path.c_str()) != 0) {
+      const int error_number = errno;
+      release_held_signals();
+      fail_write(target, error_number);
+    }
     temporary.placed();
   }
+#if TB_TEST_SEAM
+  if (write_seam::faults().stop_after_rename) ::raise(SIGSTOP);
+#endif
 
   // The rename is only durable once the directory entry is on the disk as well.
   if (const int error_number = sync_directory(directory); error_number != 0) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tindlebox::cli {
 
@@ -45,6 +46,11 @@ inline void write_file_atomically(const std::string& path, std::span<const std::
 // Whether a file can be made at `path`, checked before anything is asked: the name's length and
 // the directory (exists, is one, may be written). A Failure saying why not.
 void check_new_file_location(const std::string& path);
+
+// Removes the temporary files of `path` that a killed run left beside it (regular files named as
+// write_file_atomically names them) and returns their names. Only for a caller that holds the
+// vault's lock: then no other writer of this vault has one of them in use.
+std::vector<std::string> remove_stale_temporary_files(const std::string& path);
 
 std::string directory_of(const std::string& path);
 std::string base_name_of(const std::string& path);

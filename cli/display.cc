@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <numeric>
+#include <unistd.h>
+
+#include "cli/terminal.h"
 
 #include "text/utf8.h"
 
@@ -48,6 +52,97 @@ std::string local_time(std::uint64_t seconds) {
   char out[32];
   const std::size_t n = std::strftime(out, sizeof out, "%d.%m.%Y %H:%M", &local);
   return n == 0 ? std::to_string(seconds) : std::string(out, n);
+}
+
+std::string truncate_to_width(std::string_view text, std::size_t cells) {
+  if (display_width(text) <= cells) return std::string(text);
+  if (cells == 0) return {};
+  std::string out;
+  std::size_t used = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t cp = decode_utf8(text, pos);
+    const std::size_t width = display_width(text.substr(start, pos - start));
+    if (used + width > cells - 1) break;  // one cell stays for the ellipsis
+    out.append(text.substr(start, pos - start));
+    used += width;
+    (void)cp;
+  }
+  return out + "\u2026";
+}
+
+std::string fit_table(const std::vector<std::vector<std::string>>& rows,
+                      const std::vector<std::size_t>& shrinkable, std::optional<std::size_t> width) {
+  if (!width || rows.empty()) return format_table(rows);
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t column = 0; column < row.size() && column < widths.size(); ++column) {
+      widths[column] = std::max(widths[column], display_width(printable(row[column])));
+    }
+  }
+  const auto total = [&] {
+    return std::accumulate(widths.begin(), widths.end(), std::size_t{0}) + 2 * (widths.size() - 1);
+  };
+  while (total() > *width) {
+    std::size_t widest = widths.size();
+    for (const std::size_t column : shrinkable) {
+      const std::size_t floor = display_width(rows.front()[column]);
+      if (widths[column] <= floor) continue;
+      if (widest == widths.size() || widths[column] > widths[widest]) widest = column;
+    }
+    if (widest == widths.size()) break;  // nothing left to cut: the lines wrap
+    --widths[widest];
+  }
+  std::vector<std::vector<std::string>> cut;
+  for (const auto& row : rows) {
+    std::vector<std::string> shown;
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      shown.push_back(truncate_to_width(printable(row[column]), widths[column]));
+    }
+    cut.push_back(std::move(shown));
+  }
+  return format_table(cut);
+}
+
+std::optional<std::size_t> output_columns() { return terminal_columns(STDOUT_FILENO); }
+
+std::string wrap_text(std::string_view text, std::size_t indent, std::size_t width) {
+  const std::size_t room = width > indent + 20 ? width - indent : 20;
+  std::string out;
+  std::size_t line = 0;  // cells on the current line
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    const std::size_t cells = display_width(word);
+    if (line > 0 && line + 1 + cells > room) {
+      out.append("\n").append(indent, ' ');
+      line = 0;
+    } else if (line > 0) {
+      out.push_back(' ');
+      ++line;
+    }
+    out.append(word);
+    line += cells;
+    if (space == std::string_view::npos) break;
+    text.remove_prefix(space + 1);
+  }
+  return out;
+}
+
+std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
+  std::vector<std::string> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  std::size_t length = minimum;
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    const std::string& a = sorted[i - 1];
+    const std::string& b = sorted[i];
+    if (a == b) continue;
+    std::size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+    length = std::max(length, common + 1);
+  }
+  return length;
 }
 
 std::string format_table(const std::vector<std::vector<std::string>>& rows) {

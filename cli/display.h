@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,25 @@ std::string local_time(std::uint64_t seconds);
 // A table with one header row and left-aligned columns separated by two spaces; every cell is
 // passed through printable().
 std::string format_table(const std::vector<std::vector<std::string>>& rows);
+
+// `text` cut to at most `cells` terminal cells, ending in "…" when it was cut.
+std::string truncate_to_width(std::string_view text, std::size_t cells);
+
+// The table of format_table, made to fit `width` cells when given: the columns named in
+// `shrinkable` are cut (widest first, each to no less than its header) until every line fits.
+std::string fit_table(const std::vector<std::vector<std::string>>& rows,
+                      const std::vector<std::size_t>& shrinkable, std::optional<std::size_t> width);
+
+// The columns of standard output when it is a terminal; nullopt for a pipe or a file, whose
+// lines are never cut.
+std::optional<std::size_t> output_columns();
+
+// `text` broken at spaces into lines that end by column `width` when they start at column
+// `indent`; continuation lines start with `indent` spaces. No line feed at the end.
+std::string wrap_text(std::string_view text, std::size_t indent, std::size_t width = 80);
+
+// The shortest prefix length, at least `minimum`, at which the `ids` differ from each other
+// (ids that are equal in full stay equal).
+std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum = 8);
 
 }  // namespace tindlebox::cli

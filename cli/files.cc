@@ -1,13 +1,16 @@
 #include "cli/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "cli/failure.h"
 #include "cli/texts.h"
+#include "crypto/sha256.h"
 
 namespace tindlebox::cli {
 std::string file_error(std::string_view path, int error_number) {
@@ -33,6 +36,13 @@ std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name,
   // From the start for a file (the locked file is read twice), as it comes for a pipe.
   (void)::lseek(fd, 0, SEEK_SET);
   std::vector<std::uint8_t> bytes;
+  // A file is read into one allocation of its size (and a byte more, so that the end is seen
+  // without a second read): a buffer grown by doubling copied the whole file at its last step,
+  // with both copies alive. A pipe, whose size nobody knows, grows from 64 KiB.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0) {
+    bytes.resize(std::min(max_bytes, static_cast<std::size_t>(info.st_size)) + 1);
+  }
   std::size_t used = 0;
   for (;;) {
     if (used == bytes.size()) {
@@ -49,6 +59,47 @@ std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name,
   }
   bytes.resize(used);
   return bytes;
+}
+
+namespace {
+
+constexpr std::size_t kFingerprintPiece = 1 << 20;
+
+std::array<std::uint8_t, 32> digest_of(std::span<const std::uint8_t> piece) {
+  std::array<std::uint8_t, 32> digest{};
+  sha256(digest, {piece});
+  return digest;
+}
+
+}  // namespace
+
+FileFingerprint::FileFingerprint(std::span<const std::uint8_t> bytes) : size_(bytes.size()) {
+  for (std::size_t at = 0; at < bytes.size(); at += kFingerprintPiece) {
+    pieces_.push_back(digest_of(bytes.subspan(at, std::min(kFingerprintPiece, bytes.size() - at))));
+  }
+}
+
+bool FileFingerprint::matches(int fd) const {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  std::vector<std::uint8_t> piece(kFingerprintPiece);
+  std::size_t done = 0;
+  for (std::size_t index = 0;; ++index) {
+    // A whole piece, or up to the end of the file.
+    std::size_t used = 0;
+    while (used < piece.size()) {
+      const ssize_t n = ::read(fd, piece.data() + used, piece.size() - used);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      used += static_cast<std::size_t>(n);
+    }
+    done += used;
+    if (used == 0) return done == size_ && index == pieces_.size();
+    if (index >= pieces_.size() || digest_of(std::span(piece).first(used)) != pieces_[index]) {
+      return false;
+    }
+    if (used < piece.size()) return done == size_ && index + 1 == pieces_.size();
+  }
 }
 
 SecretBytes read_secret(int fd, const std::string& name, std::size_t max_bytes, bool first_line) {
@@ -75,7 +126,7 @@ SecretBytes read_secret(int fd, const std::string& name, std::size_t max_bytes, 
     used += static_cast<std::size_t>(n);
   }
   std::size_t length = line_end != std::string::npos ? line_end : used;
-  if (length > max_bytes) throw Failure(text::secret_too_long(name));
+  if (length > max_bytes) throw Failure(text::secret_too_long(name, max_bytes));
   if (first_line && length > 0 && buffer[length - 1] == '\r') --length;
   buffer.resize(length);
   return buffer;

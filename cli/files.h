@@ -1,7 +1,9 @@
 // Reading files the commands are given, and the German text of a system error.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,22 @@ void close_input(int fd, const std::string& path) noexcept;
 // (so that an over-long file still reaches the library's own size check). A Failure if it
 // cannot be read.
 std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name, std::size_t max_bytes);
+
+// What a file held, kept as the SHA-256 of each 1 MiB piece: enough to tell later, reading the
+// file piece by piece, whether it still holds exactly those bytes, without keeping them (a
+// second copy of a 64 MiB vault beside its records and the new file).
+class FileFingerprint {
+ public:
+  FileFingerprint() = default;
+  explicit FileFingerprint(std::span<const std::uint8_t> bytes);
+  // Whether the file open on `fd`, read from its start, holds the same bytes; false when it
+  // cannot be read.
+  bool matches(int fd) const;
+
+ private:
+  std::size_t size_ = 0;
+  std::vector<std::array<std::uint8_t, 32>> pieces_;
+};
 
 // Up to `max_bytes` from `fd` into a wiping buffer, stopping early at a line feed when
 // `first_line` is set (the line feed, and a carriage return before it, are dropped). A Failure

@@ -51,16 +51,7 @@ int dispatch(const Command*& command, std::span<const std::string_view> args) {
   return found.run(parsed);
 }
 
-}  // namespace
-}  // namespace tindlebox::cli
-
-int main(int argc, char** argv) {
-  using namespace tindlebox::cli;
-  harden_process();
-#if TB_TEST_SEAM
-  write_seam::set_faults_from_environment();
-#endif
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+int run(std::span<const std::string_view> args) {
   const Command* command = nullptr;
   try {
     return dispatch(command, args);
@@ -75,4 +66,21 @@ int main(int argc, char** argv) {
     print_error("tindlebox: " + std::string(text::kOutOfMemory) + "\n");
     return kExitFailure;
   }
+}
+
+}  // namespace
+}  // namespace tindlebox::cli
+
+int main(int argc, char** argv) {
+  using namespace tindlebox::cli;
+  harden_process();
+#if TB_TEST_SEAM
+  write_seam::set_faults_from_environment();
+#endif
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const int status = run(args);
+  // A signal that came after a change was renamed into place ends nothing early: the outcome
+  // is out, and the status is the command's.
+  (void)end_held_signals();
+  return status;
 }

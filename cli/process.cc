@@ -51,22 +51,15 @@ extern "C" void clean_up_and_reraise(int signal_number) {
   if (::raise(signal_number) != 0) ::_exit(128 + signal_number);
 }
 
-// Blocks the handled signals for its lifetime.
-class SignalsBlocked {
- public:
-  SignalsBlocked() noexcept {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : kHandledSignals) sigaddset(&set, s);
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+sigset_t handled_set() noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kHandledSignals) sigaddset(&set, s);
+  return set;
+}
 
- private:
-  sigset_t previous_;
-};
+bool g_held = false;
+sigset_t g_before_held;
 
 }  // namespace
 
@@ -90,6 +83,35 @@ void harden_process() noexcept {
     if (previous.sa_handler == SIG_IGN) continue;
     ::sigaction(s, &action, nullptr);
   }
+}
+
+SignalsBlocked::SignalsBlocked() noexcept {
+  const sigset_t set = handled_set();
+  ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+SignalsBlocked::~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void hold_signals_to_the_end() noexcept {
+  if (g_held) return;
+  const sigset_t set = handled_set();
+  ::pthread_sigmask(SIG_BLOCK, &set, &g_before_held);
+  g_held = true;
+}
+
+void release_held_signals() noexcept {
+  if (!g_held) return;
+  g_held = false;
+  ::pthread_sigmask(SIG_SETMASK, &g_before_held, nullptr);
+}
+
+bool end_held_signals() noexcept {
+  if (!g_held) return false;
+  const sigset_t set = handled_set();
+  const struct timespec now {0, 0};
+  bool came = false;
+  while (::sigtimedwait(&set, nullptr, &now) > 0) came = true;
+  return came;
 }
 
 void set_terminal_restore(int fd, const struct termios& settings, std::string_view text) noexcept {

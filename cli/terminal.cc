@@ -122,7 +122,7 @@ SecretBytes Terminal::read_secret_line(std::string_view prompt, std::size_t max_
   write("\n");  // the user's Enter was not echoed
   if (late) write(text::kLateInputDiscarded);
   if (!complete) throw Failure(std::string(text::kInputEnded));
-  if (too_long) throw Failure(std::string(text::kInputTooLong));
+  if (too_long) throw Failure(text::input_too_long(max_bytes));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -138,10 +138,30 @@ std::string Terminal::read_line(std::string_view prompt) {
   return std::string(line.begin(), line.end());
 }
 
-std::size_t Terminal::columns() const {
+bool Terminal::ask_yes_no(std::string_view question) {
+  for (;;) {
+    std::string answer = read_line(question);
+    for (char& c : answer) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    if (answer == "j" || answer == "ja" || answer == "y" || answer == "yes") return true;
+    if (answer.empty() || answer == "n" || answer == "nein" || answer == "no") return false;
+    write(text::kAnswerYesOrNo);
+  }
+}
+
+std::optional<std::size_t> terminal_columns(int fd) {
   struct winsize size {};
-  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-  return size.ws_col;
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  return size.ws_col == 0 ? 80 : size.ws_col;
+}
+
+std::size_t Terminal::columns() const { return terminal_columns(fd_).value_or(80); }
+
+std::optional<std::size_t> terminal_rows(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  return size.ws_row == 0 ? 24 : size.ws_row;
 }
 
 bool Terminal::discard_late_input() {

@@ -12,6 +12,11 @@
 
 namespace tindlebox::cli {
 
+// The columns of the terminal open on `fd`, or nullopt when `fd` is no terminal.
+std::optional<std::size_t> terminal_columns(int fd);
+// Its rows, likewise.
+std::optional<std::size_t> terminal_rows(int fd);
+
 class Terminal {
  public:
   // The controlling terminal, or nullopt when the process has none.
@@ -28,6 +33,11 @@ class Terminal {
 
   // Shows `prompt` and reads one line with echo on (a confirmation; nothing secret).
   std::string read_line(std::string_view prompt);
+
+  // Asks `question` (which ends in "[j/N] ") until the answer is one of j, ja, y, yes (true),
+  // n, nein, no or nothing (false), in any case; anything else is asked again, so that no
+  // answer is taken for one it was not meant as.
+  bool ask_yes_no(std::string_view question);
 
   // Shows `shown` (which may be a secret, e.g. one word) from the start of the current line,
   // waits for Enter with echo off, then clears every row the text took at the terminal's width

@@ -74,6 +74,11 @@ std::string waiting_for_lock(std::string_view path, long long seconds) {
          std::to_string(seconds) + " Sekunden …\n";
 }
 
+std::string stale_temporary_removed(std::string_view name) {
+  return "tindlebox: " + std::string(name) +
+         " entfernt: eine temporäre Datei, die ein abgebrochener Lauf hinterlassen hatte\n";
+}
+
 std::string locked_by_other(std::string_view path) {
   return std::string(path) +
          ": wird von einem anderen Vorgang geändert; nichts geschrieben, später erneut versuchen";
@@ -91,8 +96,12 @@ std::string directory_not_synced(std::string_view reason) {
          std::string(reason);
 }
 
-std::string secret_too_long(std::string_view source) {
-  return std::string(source) + ": " + std::string(kInputTooLong);
+std::string input_too_long(std::size_t max_bytes) {
+  return "Eingabe ist zu lang (höchstens " + std::to_string(max_bytes) + " Bytes)";
+}
+
+std::string secret_too_long(std::string_view source, std::size_t max_bytes) {
+  return std::string(source) + ": " + input_too_long(max_bytes);
 }
 
 std::string file_exists(std::string_view path) {
@@ -105,6 +114,64 @@ std::string ambiguous_id(std::string_view prefix, std::string_view candidates) {
 
 std::string delete_question(std::string_view name, std::string_view id) {
   return "Eintrag " + quoted(name) + " (" + std::string(id) + ") löschen? [j/N] ";
+}
+
+std::string qr_left_out(std::size_t columns, std::size_t rows) {
+  return "(QR-Code weggelassen: er braucht " + std::to_string(columns) + " Spalten und mit dem Key " +
+         std::to_string(rows) + " Zeilen; ein grösseres Terminal zeigt ihn.)\n";
+}
+
+std::string key_group_prompt(std::size_t group) {
+  return "Gruppe " + std::to_string(group) + ": ";
+}
+
+std::string key_group_wrong(std::size_t group) {
+  return "Gruppe " + std::to_string(group) + " stimmt nicht; bitte noch einmal.\n";
+}
+
+std::string duplicate_question(std::string_view entries) {
+  return "Diese Recovery-Phrase steht schon im Vault: " + std::string(entries) +
+         ". Trotzdem noch einmal hinzufügen? [j/N] ";
+}
+
+std::string word_beyond_any(std::size_t position, std::size_t max_words) {
+  return "Wortposition " + std::to_string(position) + ": ein Eintrag hat höchstens " +
+         std::to_string(max_words) + " Wörter";
+}
+
+std::string word_beyond_entry(std::size_t position, std::size_t words) {
+  return "Wortposition " + std::to_string(position) + ": der Eintrag hat " +
+         std::to_string(words) + " Wörter";
+}
+
+std::string name_length(std::size_t length, std::size_t max) {
+  return "Der Name muss 1 bis " + std::to_string(max) + " Zeichen lang sein; dieser hat " +
+         std::to_string(length);
+}
+
+std::string chain_length(std::size_t length, std::size_t max) {
+  return "Das Chain-Profil muss 1 bis " + std::to_string(max) + " Bytes lang sein; dieses hat " +
+         std::to_string(length);
+}
+
+std::string entry_invalid_phrase(std::string_view message) {
+  return "keine gültige Recovery-Phrase: " + std::string(message);
+}
+
+std::string entry_word_count(std::size_t stored, std::size_t actual) {
+  return "die Phrase hat " + std::to_string(actual) + " Wörter, gespeichert sind " +
+         std::to_string(stored);
+}
+
+std::string entry_language(std::string_view stored, std::string_view actual) {
+  return "die Phrase ist " + std::string(language_name(actual)) + ", gespeichert ist " +
+         std::string(language_name(stored));
+}
+
+std::string check_summary(std::size_t checked, std::size_t damaged) {
+  std::string out = std::to_string(checked) + (checked == 1 ? " Eintrag" : " Einträge") + " geprüft: ";
+  if (damaged == 0) return out + (checked == 1 ? "in Ordnung.\n" : "alle in Ordnung.\n");
+  return out + std::to_string(damaged) + " nicht in Ordnung.\n";
 }
 
 std::string entry_added(std::string_view name, std::size_t words, std::string_view language,
@@ -270,6 +337,10 @@ std::string key_group_typo(std::size_t group) {
 std::string phrase_unknown_words(std::string_view positions, std::size_t count) {
   return (count == 1 ? "Wort " : "Die Wörter ") + std::string(positions) +
          (count == 1 ? " steht" : " stehen") + " nicht in der Wortliste.";
+}
+
+std::string unknown_shell(std::string_view shell) {
+  return "Unbekannte Shell " + quoted(shell) + "; bash, zsh oder fish";
 }
 
 std::string see_help(std::string_view command) {

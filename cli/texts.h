@@ -26,7 +26,6 @@ inline constexpr std::string_view kTerminalFailed = "Terminal konnte nicht verwe
 inline constexpr std::string_view kInputEnded = "Eingabe abgebrochen";
 inline constexpr std::string_view kLateInputDiscarded =
     "Nach der Eingabe kam noch weiterer Text; er wurde verworfen.\n";
-inline constexpr std::string_view kInputTooLong = "Eingabe ist zu lang";
 inline constexpr std::string_view kPasswordsDiffer = "Die Passwörter stimmen nicht überein";
 inline constexpr std::string_view kNoTerminal =
     "Kein Terminal für die Eingabe vorhanden; Geheimnisse mit --password-file und "
@@ -49,7 +48,11 @@ inline constexpr std::string_view kAskAgain = " Bitte noch einmal.\n";
 inline constexpr std::string_view kNoTerminalForKey =
     "Kein Terminal für die Rückfrage vorhanden; mit --yes ohne Rückfrage erstellen";
 inline constexpr std::string_view kKeyWrittenDown =
-    "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen. [j/N] ";
+    "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen.\n"
+    "Zur Kontrolle zwei seiner Gruppen, gezählt nach „TBRK-“ (werden nicht angezeigt):\n";
+inline constexpr std::string_view kKeyNotConfirmed =
+    "Kein Vault erstellt: der Recovery-Key wurde nicht richtig wiedergegeben; der gezeigte Key "
+    "gehört zu keinem Vault";
 inline constexpr std::string_view kNotCreated =
     "Kein Vault erstellt; der gezeigte Recovery-Key gehört zu keinem Vault";
 inline constexpr std::string_view kKeyFileNotStdout =
@@ -64,22 +67,36 @@ inline constexpr std::string_view kUnknownCommand = "Unbekannter Befehl";
 inline constexpr std::string_view kNoCommand = "Kein Befehl angegeben";
 inline constexpr std::string_view kNoSubcommand = "Unterbefehl fehlt";
 inline constexpr std::string_view kToolUsage = "Aufruf: tindlebox BEFEHL [ARGUMENTE]\n";
-// The overview's end, after the list of commands.
-inline constexpr std::string_view kOverviewTail =
-    "\n"
-    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von\n"
-    "der Befehlszeile oder aus Umgebungsvariablen. „tindlebox BEFEHL --help“ zeigt die\n"
-    "Hilfe zu einem Befehl.\n"
-    "\n"
-    "Exit-Status: 0 Erfolg, 1 anderer Fehler, 2 falscher Aufruf, 3 falsches Masterpasswort,\n"
-    "falscher Recovery-Key oder Geräteschlüssel, 4 Datei fehlt, ist unlesbar oder kein\n"
-    "gültiger Vault, 5 Vault gerade von einem anderen Vorgang gesperrt oder inzwischen\n"
-    "geändert (nichts geschrieben).\n";
+// The overview's end, after the list of commands; the two paragraphs are also the manual page's.
+inline constexpr std::string_view kOverviewOptions =
+    "Optionen aller Befehle:\n"
+    "  --help, -h   die Hilfe (hier oder zu einem Befehl: „tindlebox BEFEHL --help“)\n"
+    "  --version    die Version von tindlebox\n";
+inline constexpr std::string_view kAboutSecrets =
+    "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von der "
+    "Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion bash|zsh|fish“ gibt ein "
+    "Skript zur Vervollständigung in der Shell aus; die Handbuchseite ist tindlebox(1).";
+inline constexpr std::string_view kExitStatuses =
+    "Exit-Status: 0 Erfolg, 1 anderer Fehler (check: ein Eintrag nicht in Ordnung; validate: "
+    "Phrase ungültig), 2 falscher Aufruf, 3 falsches Masterpasswort oder falscher Recovery-Key, "
+    "4 Datei fehlt, ist unlesbar, beschädigt oder kein gültiger Vault (so auch mit dem "
+    "Geräteschlüssel eines anderen Vaults), 5 Vault gerade von einem anderen Vorgang gesperrt "
+    "oder inzwischen geändert (nichts geschrieben).";
+inline constexpr std::string_view kToolSummary = "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 inline constexpr std::string_view kWrongDeviceKeyHint =
     "Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen "
     "Vault gehört; sonst ist die Datei beschädigt.";
+
+inline constexpr std::string_view kAnswerYesOrNo = "Bitte mit j (ja) oder n (nein) antworten.\n";
+inline constexpr std::string_view kDuplicateInScript =
+    "Diese Recovery-Phrase steht schon im Vault; nichts hinzugefügt (mit --allow-duplicate "
+    "trotzdem hinzufügen)";
+inline constexpr std::string_view kNotAdded = "Nicht hinzugefügt";
+inline constexpr std::string_view kIdCharacters =
+    "Die Eintrags-ID besteht aus Hexadezimalziffern (0 bis 9, a bis f)";
+inline constexpr std::string_view kIdTooLong = "Eine Eintrags-ID hat 32 Zeichen; diese ist länger";
 
 // Results.
 inline constexpr std::string_view kNoEntries = "Der Vault enthält keine Einträge.\n";
@@ -104,11 +121,22 @@ std::string looping_link(std::string_view path);
 std::string hard_linked(std::string_view path);
 std::string waiting_for_lock(std::string_view path, long long seconds);
 std::string locked_by_other(std::string_view path);
+std::string stale_temporary_removed(std::string_view name);
 std::string changed_meanwhile(std::string_view path);
-std::string secret_too_long(std::string_view source);
+// "Eingabe ist zu lang" with the limit; from `source` when it is a file or standard input.
+std::string input_too_long(std::size_t max_bytes);
+std::string secret_too_long(std::string_view source, std::size_t max_bytes);
 std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
 std::string delete_question(std::string_view name, std::string_view id);
+std::string qr_left_out(std::size_t columns, std::size_t rows);
+std::string key_group_prompt(std::size_t group);
+std::string key_group_wrong(std::size_t group);
+std::string duplicate_question(std::string_view entries);
+std::string word_beyond_any(std::size_t position, std::size_t max_words);
+std::string word_beyond_entry(std::size_t position, std::size_t words);
+std::string name_length(std::size_t length, std::size_t max);
+std::string chain_length(std::size_t length, std::size_t max);
 
 // Results of the commands; names and other texts from a vault come in already printable.
 inline constexpr std::string_view kStandardInput = "Standardeingabe";
@@ -126,6 +154,16 @@ std::string list_header(std::string_view created, std::string_view updated, std:
 std::string word_label(std::size_t position, std::size_t words);
 std::string reveal_intro(std::string_view name, std::size_t words);
 std::string reveal_done(std::size_t words);
+// check: one line's verdict, and the closing line.
+inline constexpr std::string_view kEntryWhole = "in Ordnung";
+inline constexpr std::string_view kEntryDoesNotOpen =
+    "Phrase lässt sich nicht öffnen (beschädigt oder nicht zu diesem Eintrag versiegelt)";
+inline constexpr std::string_view kEntryUnreadable = "Phrase ist nicht lesbar gespeichert";
+inline constexpr std::array<std::string_view, 3> kCheckColumns{"Name", "ID", "Befund"};
+std::string entry_invalid_phrase(std::string_view message);
+std::string entry_word_count(std::size_t stored, std::size_t actual);
+std::string entry_language(std::string_view stored, std::string_view actual);
+std::string check_summary(std::size_t checked, std::size_t damaged);
 std::string phrase_valid(std::size_t words, std::string_view language, std::string_view message);
 struct InfoFields {
   std::string_view vault_id;
@@ -171,5 +209,6 @@ std::string phrase_unknown_words(std::string_view positions, std::size_t count);
 
 // "„tindlebox BEFEHL --help“ zeigt die Hilfe." for `command`, or for the whole tool.
 std::string see_help(std::string_view command);
+std::string unknown_shell(std::string_view shell);
 
 }  // namespace tindlebox::cli::text

@@ -112,8 +112,17 @@ VaultUpdate::VaultUpdate(const std::string& path, std::chrono::milliseconds wait
     fd_ = -1;
   }
   if (::fstat(fd_, &identity_) != 0) fail_read(path_, errno);
+  for (const std::string& name : remove_stale_temporary_files(path_)) {
+    print_error(text::stale_temporary_removed(name));
+  }
   bytes_ = read_vault_file(fd_, path_, kMaxVaultFileBytes);
   check_is_vault(bytes_);
+  fingerprint_ = FileFingerprint(bytes_);
+}
+
+void VaultUpdate::release_bytes() {
+  bytes_.clear();
+  bytes_.shrink_to_fit();
 }
 
 VaultUpdate::~VaultUpdate() {
@@ -125,7 +134,7 @@ void VaultUpdate::check_unchanged() const {
   struct stat now {};
   const bool same = ::stat(path_.c_str(), &at_path) == 0 && same_file(at_path, identity_) &&
                     ::fstat(fd_, &now) == 0 && now.st_size == identity_.st_size &&
-                    read_vault_file(fd_, path_, kMaxVaultFileBytes) == bytes_;
+                    fingerprint_.matches(fd_);
   if (!same) throw Failure(text::changed_meanwhile(path_), kExitBusy);
 }
 
@@ -139,6 +148,15 @@ void VaultUpdate::replace(std::span<const std::uint8_t> updated) {
   target.group = identity_.st_gid;
   target.before_rename = [this] { check_unchanged(); };
   write_file_atomically(target, updated);
+}
+
+void VaultUpdate::replace_or_undo(const methods::ChangedFile& changed) {
+  try {
+    replace(changed.bytes());
+  } catch (...) {
+    changed.not_delivered();
+    throw;
+  }
 }
 
 }  // namespace tindlebox::cli

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/files.h"
+#include "native/methods.h"
 
 namespace tindlebox::cli {
 
@@ -35,12 +37,18 @@ class VaultUpdate {
   VaultUpdate& operator=(const VaultUpdate&) = delete;
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // Lets the bytes go once the vault is open (the check before the rename needs only their
+  // fingerprint); bytes() is empty after.
+  void release_bytes();
   // The file written (the link's target for a symbolic link).
   const std::string& path() const { return path_; }
 
   // Writes `updated` in place of the file, with its owner, group and at most its mode; a
   // Failure with kExitBusy and nothing written when the file changed since it was read.
   void replace(std::span<const std::uint8_t> updated);
+  // replace() with the file of a library change; when it is not written, the library takes
+  // the change back, so the open vault stays what the file on disk holds.
+  void replace_or_undo(const methods::ChangedFile& changed);
 
  private:
   void check_unchanged() const;
@@ -49,6 +57,7 @@ class VaultUpdate {
   int fd_ = -1;
   struct stat identity_ {};
   std::vector<std::uint8_t> bytes_;
+  FileFingerprint fingerprint_;
 };
 
 }  // namespace tindlebox::cli

@@ -51,15 +51,27 @@ void check_unlock_options(const Arguments& args, const std::string& vault_path,
   if (on_stdin > 1) throw UsageError(std::string(text::kStdinTwice));
 }
 
+void check_id_prefix(std::string_view prefix) {
+  constexpr std::size_t kIdLength = 32;
+  if (prefix.empty()) throw UsageError(std::string(text::kEmptyId));
+  for (const char c : prefix) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) throw UsageError(std::string(text::kIdCharacters));
+  }
+  if (prefix.size() > kIdLength) throw UsageError(std::string(text::kIdTooLong));
+}
+
 VaultSession::VaultSession(const Arguments& args, Console& console,
                            std::span<const std::uint8_t> file) {
   if (const std::optional<std::string> device_key_file = args.value("device-key-file")) {
     const SecretBytes dek = read_device_key(*device_key_file, console);
-    Result<VaultSummary> opened = methods::open_with_dek(dek, file);
+    Result<VaultSummary> opened = methods::open_with_dek(slot_, dek, file);
     if (!opened.ok() && opened.error().kind() == ErrorKind::Tampered) {
       // The payload does not open under this key: far more often the key of another vault than
-      // a damaged file, and a credentials problem for the exit status.
-      throw Failure(error_message(opened.error()), kExitCredentials,
+      // a damaged file, which the hint says. The status is that of a payload that does not
+      // open whatever the credentials (a tampered file gives it with password and key too):
+      // from the file alone the two cannot be told apart.
+      throw Failure(error_message(opened.error()), kExitNotAVault,
                     std::string(text::kWrongDeviceKeyHint));
     }
     (void)take(std::move(opened));
@@ -70,14 +82,20 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
   const SecretText recovery_key = read_recovery_key(args.value("recovery-key-file"), console);
   Result<VaultSummary> opened = [&] {
     const Progress progress{std::string(text::kDerivingKey)};
-    return methods::unlock_vault(password, recovery_key.view(), file);
+    return methods::unlock_vault(slot_, password, recovery_key.view(), file);
   }();
   (void)take(std::move(opened));
 }
 
-VaultSession::~VaultSession() { methods::lock(); }
+VaultSession::VaultSession(const Arguments& args, Console& console,
+                           std::vector<std::uint8_t>&& file)
+    : VaultSession(args, console, std::span<const std::uint8_t>(file)) {
+  std::vector<std::uint8_t>().swap(file);
+}
 
-VaultSummary VaultSession::summary() const { return take(methods::summary()); }
+VaultSession::~VaultSession() { methods::lock(slot_); }
+
+VaultSummary VaultSession::summary() const { return take(methods::summary(slot_)); }
 
 const EntrySummary& find_entry(const VaultSummary& summary, std::string_view prefix) {
   std::vector<const EntrySummary*> matches;

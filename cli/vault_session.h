@@ -1,7 +1,7 @@
 // What the commands that open a vault share: the credential options, reading the vault file,
 // unlocking it (with progress while Argon2id runs) or reopening it with the device key, and
-// finding an entry by a prefix of its id. The opened vault lives in the library's slot; the
-// session locks it again, wiping its key, when it ends.
+// finding an entry by a prefix of its id. The opened vault lives in the session's own slot,
+// which the commands act on; the session locks it again, wiping its key, when it ends.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "native/slot.h"
 #include "native/summary.h"
 
 namespace tindlebox::cli {
@@ -26,16 +27,28 @@ std::chrono::milliseconds lock_wait(const Arguments& args);
 void check_unlock_options(const Arguments& args, const std::string& vault_path,
                           bool phrase_on_stdin = false);
 
+// A UsageError unless `prefix` can begin an entry id: 1 to 32 hexadecimal digits (either case).
+void check_id_prefix(std::string_view prefix);
+
 class VaultSession {
  public:
   // Opens `file` with the credentials the options name or the prompts ask for.
   VaultSession(const Arguments& args, Console& console, std::span<const std::uint8_t> file);
+  // The same for a file the command needs no more: its bytes are let go once it is open, so
+  // they do not stay beside the opened records.
+  VaultSession(const Arguments& args, Console& console, std::vector<std::uint8_t>&& file);
   ~VaultSession();
   VaultSession(const VaultSession&) = delete;
   VaultSession& operator=(const VaultSession&) = delete;
 
   // The unlocked vault's summary, as it is now.
   VaultSummary summary() const;
+
+  // The slot that holds the unlocked vault, for the operations a command runs on it.
+  VaultSlot& slot() const { return slot_; }
+
+ private:
+  mutable VaultSlot slot_;
 };
 
 // The entry whose id begins with `prefix` (in either case). A Failure with the library's "Eintrag wurde nicht

@@ -1,5 +1,6 @@
-# The libraries the core is built from, as the targets sodium::sodium, utf8proc::utf8proc,
-# qrcodegen::qrcodegen and simdjson::simdjson.
+# The libraries the core is built from, as the targets sodium::sodium, utf8proc::utf8proc and
+# qrcodegen::qrcodegen; and simdjson::simdjson, which only the tests, fuzz targets and
+# benchmarks use (the oracle of the vault's JSON reader, and test data).
 #
 # TB_STATIC_DEPS=ON (the default): each is compiled here by cmake/third_party.cmake from the
 # archives pinned in third_party.txt (found in TB_THIRD_PARTY_DIR, where scripts/bootstrap puts

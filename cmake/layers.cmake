@@ -56,9 +56,9 @@ tb_package(qrcodegen TARGETS qrcodegen::qrcodegen HEADERS qrcodegen/)
 tb_package(simdjson TARGETS simdjson::simdjson HEADERS simdjson.h)
 tb_package(threads TARGETS Threads::Threads)
 tb_package(gtest TARGETS GTest::gtest HEADERS gtest/ gmock/)
-# Their include folders and archives are set up where they are used (src/native/jni,
-# tests/support/argon2_oracle).
-tb_package(jni HEADERS jni.h jni_md.h)
+# Their include folders and archives are set up where they are used (src/native/jni, where
+# javac -h also makes the header of NativeCore's exports; tests/support/argon2_oracle).
+tb_package(jni HEADERS jni.h jni_md.h xyz_veridune_tindlebox_core_NativeCore.h)
 tb_package(libargon2 HEADERS argon2.h)
 
 # The library, lowest first. Only crypto sees libsodium; only jni sees jni.h.
@@ -70,7 +70,7 @@ tb_layer(crypto ROOT src DIRS crypto USES platform PACKAGES sodium threads)
 tb_layer(recovery ROOT src DIRS recovery USES platform text crypto)
 tb_layer(mnemonic ROOT src DIRS mnemonic USES platform text crypto PACKAGES utf8proc)
 tb_layer(qr ROOT src DIRS qr USES base platform text PACKAGES qrcodegen)
-tb_layer(vault ROOT src DIRS vault USES platform bytes text crypto recovery PACKAGES simdjson)
+tb_layer(vault ROOT src DIRS vault USES platform bytes text crypto recovery)
 tb_layer(entries ROOT src DIRS entries USES vault mnemonic)
 tb_layer(native ROOT src DIRS native
          USES base platform bytes text vault entries mnemonic recovery qr PACKAGES threads)

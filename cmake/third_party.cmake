@@ -186,7 +186,7 @@ function(tb_add_simdjson src)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     target_compile_definitions(tb_simdjson PUBLIC SIMDJSON_IMPLEMENTATION_FALLBACK=0)
   endif()
-  set_property(GLOBAL APPEND PROPERTY TB_DEP_ARCHIVES $<TARGET_FILE:tb_simdjson>)
+  # Not recorded in TB_DEP_ARCHIVES: no part of the shipped library.
   add_library(simdjson::simdjson ALIAS tb_simdjson)
 endfunction()
 

@@ -1,7 +1,8 @@
 // The JSON form of VaultData. read_vault_json on its own, from the whole text and from the
-// text cut into small pieces, against simdjson's DOM parser under the same record rules: all
-// three must accept the same texts and read the same records, and what reads must survive a
-// write-and-read round trip. The writer's side: an input that is UTF-8, stored as the texts
+// text cut into small pieces, against simdjson's DOM parser under the same record rules: the
+// reader must accept whatever simdjson accepts, and whatever it accepts simdjson must accept
+// once the deliberate differences (testing::without_deliberate_differences) are taken out, with
+// the same records each time; what reads must survive a write-and-read round trip. The writer's side: an input that is UTF-8, stored as the texts
 // of an entry, must also survive that round trip, whatever it needs escaped.
 #include <cstddef>
 #include <cstdint>
@@ -39,18 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::SplitJson split(json, piece);
   Result<VaultData> in_pieces = read_vault_json(split, static_cast<std::size_t>(-1));
 
-  // simdjson's DOM parser under the same record rules accepts exactly the same texts.
-  const std::optional<VaultData> oracle = testing::read_vault_json_with_simdjson(json);
+  // simdjson's DOM parser under the same record rules.
+  const std::optional<VaultData> simdjson = testing::read_vault_json_with_simdjson(json);
 
   TB_FUZZ_CHECK(whole.ok() == in_pieces.ok());
-  TB_FUZZ_CHECK(whole.ok() == oracle.has_value());
+  TB_FUZZ_CHECK(whole.ok() || !simdjson.has_value());
   if (!whole.ok()) {
     TB_FUZZ_CHECK(whole.error().kind() == ErrorKind::InvalidFormat);
     TB_FUZZ_CHECK(in_pieces.error().kind() == ErrorKind::InvalidFormat);
     return 0;
   }
   TB_FUZZ_CHECK(whole.value() == in_pieces.value());
-  TB_FUZZ_CHECK(whole.value() == *oracle);
+  if (simdjson.has_value()) TB_FUZZ_CHECK(whole.value() == *simdjson);
+  const std::optional<VaultData> oracle = testing::read_vault_json_as_the_reader_should(json);
+  TB_FUZZ_CHECK(oracle.has_value() && whole.value() == *oracle);
 
   // The reader leaves schema and entry count to the payload rules; the round trip holds for any.
   fuzz::check_json_round_trip(whole.value());

@@ -14,6 +14,7 @@
 #include "crypto/kdf.h"
 #include "native/documents.h"
 #include "native/methods.h"
+#include "native/slot.h"
 #include "platform/wipe.h"
 #include "recovery/recovery_key.h"
 
@@ -46,6 +47,12 @@ TbAnswer* from(const Result<T>& result) {
   if (!result.ok()) return error_answer(result.error());
   const auto& value = result.value();
   return answer(0, {reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
+}
+
+// The page's one vault slot: the worker unlocks at most one vault at a time. Never destroyed.
+tindlebox::VaultSlot& page_slot() {
+  static tindlebox::VaultSlot* const slot = new tindlebox::VaultSlot();
+  return *slot;
 }
 
 // A typed result as the text the Java side gets for it (its JSON document or the vault id).
@@ -140,23 +147,27 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_check_recovery_key(const std::uint8_t* text,
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_unlock(const std::uint8_t* password, std::size_t password_size,
                                          const std::uint8_t* key_text, std::size_t key_text_size,
                                          const std::uint8_t* file, std::size_t file_size) {
-  return document(tindlebox::methods::unlock_vault(bytes_of(password, password_size),
-                                               text_of(key_text, key_text_size),
-                                               bytes_of(file, file_size)));
+  return document(tindlebox::methods::unlock_vault(page_slot(), bytes_of(password, password_size),
+                                                   text_of(key_text, key_text_size),
+                                                   bytes_of(file, file_size)));
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_open_with_device_key(const std::uint8_t* dek,
                                                        std::size_t dek_size,
                                                        const std::uint8_t* file,
                                                        std::size_t file_size) {
-  return document(tindlebox::methods::open_with_dek(bytes_of(dek, dek_size), bytes_of(file, file_size)));
+  return document(tindlebox::methods::open_with_dek(page_slot(), bytes_of(dek, dek_size),
+                                                     bytes_of(file, file_size)));
 }
 
-EMSCRIPTEN_KEEPALIVE TbAnswer* tb_summary() { return document(tindlebox::methods::summary()); }
+EMSCRIPTEN_KEEPALIVE TbAnswer* tb_summary() {
+  return document(tindlebox::methods::summary(page_slot()));
+}
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_reveal_word(const std::uint8_t* entry_id,
                                               std::size_t entry_id_size, std::int32_t position) {
-  return from(tindlebox::methods::reveal_word(text_of(entry_id, entry_id_size), position));
+  return from(
+      tindlebox::methods::reveal_word(page_slot(), text_of(entry_id, entry_id_size), position));
 }
 
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_validate_mnemonic(const std::uint8_t* phrase,
@@ -164,6 +175,6 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_validate_mnemonic(const std::uint8_t* phrase,
   return document(tindlebox::methods::validate_mnemonic(bytes_of(phrase, phrase_size)));
 }
 
-EMSCRIPTEN_KEEPALIVE void tb_lock() { tindlebox::methods::lock(); }
+EMSCRIPTEN_KEEPALIVE void tb_lock() { tindlebox::methods::lock(page_slot()); }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
-// The vault is locked and read first (a file that is not a vault, or one that cannot be changed,
-// is reported before anything is asked), then the phrase is validated before the vault is opened,
-// so a typing error costs no Argon2id run and no password prompt; the library checks it again
-// when it adds the entry.
+// Everything that needs no secret is checked first: name and chain profile, the options, then
+// the vault is locked and read (a file that is not a vault, or one that cannot be changed, is
+// reported before anything is asked). The phrase is validated before the vault is opened, so a
+// typing error costs no Argon2id run and no password prompt; once the vault is open, the library
+// compares it with the stored phrases, so that the same phrase is not stored twice unasked.
 #include <unistd.h>
 
 #include "cli/arguments.h"
@@ -14,15 +15,62 @@
 #include "cli/texts.h"
 #include "cli/vault_file.h"
 #include "cli/vault_session.h"
+#include "entries/entry_operations.h"
+#include "native/checks.h"
 #include "native/methods.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace tindlebox::cli {
+namespace {
+
+// The library's own check, told with the length it found.
+void check_fields(const std::string& name, const std::string& chain) {
+  const Result<void> checked = methods::check_entry_fields(name, chain);
+  if (checked.ok()) return;
+  const std::size_t name_length = count_code_points(trim_white_space(name));
+  if (name_length == 0 || name_length > kMaxNameCodePoints) {
+    throw UsageError(text::name_length(name_length, kMaxNameCodePoints));
+  }
+  const std::size_t chain_length = trim_white_space(chain).size();
+  if (chain_length == 0 || chain_length > kMaxChainIdBytes) {
+    throw UsageError(text::chain_length(chain_length, kMaxChainIdBytes));
+  }
+  fail(checked.error());
+}
+
+// Asks (on a terminal) or refuses (in a script) when the phrase is stored already.
+void confirm_if_duplicate(const Arguments& parsed, Console& console, const SecretBytes& phrase,
+                          const VaultSession& session) {
+  if (parsed.flag("allow-duplicate")) return;
+  const std::vector<std::string> ids = take(methods::entries_with_phrase(session.slot(), phrase));
+  if (ids.empty()) return;
+  if (::isatty(STDIN_FILENO) == 0 || !console.has_terminal()) {
+    throw Failure(std::string(text::kDuplicateInScript));
+  }
+  const VaultSummary summary = session.summary();
+  std::string entries;
+  for (const std::string& id : ids) {
+    for (const EntrySummary& entry : summary.entries) {
+      if (entry.id != id) continue;
+      if (!entries.empty()) entries += ", ";
+      entries += "„" + printable(entry.name) + "“ (" + id.substr(0, 8) + ")";
+      break;
+    }
+  }
+  if (!console.terminal(text::kNoTerminal).ask_yes_no(text::duplicate_question(entries))) {
+    throw Failure(std::string(text::kNotAdded));
+  }
+}
+
+}  // namespace
 
 int run_add(const Arguments& parsed) {
   const std::optional<std::string> name = parsed.value("name");
   const std::optional<std::string> chain = parsed.value("chain");
   if (!name) throw UsageError(text::missing_value("name"));
   if (!chain) throw UsageError(text::missing_value("chain"));
+  check_fields(*name, *chain);
   const std::string& path = parsed.positional(0);
   check_unlock_options(parsed, path, ::isatty(STDIN_FILENO) == 0);
   VaultUpdate vault(path, lock_wait(parsed));
@@ -31,13 +79,10 @@ int run_add(const Arguments& parsed) {
   const SecretBytes phrase = read_valid_phrase(console);
 
   const VaultSession session(parsed, console, vault.bytes());
-  const methods::ChangedFile changed = take(methods::add_entry(*name, *chain, phrase));
-  try {
-    vault.replace(changed.bytes());
-  } catch (...) {
-    changed.not_delivered();
-    throw;
-  }
+  vault.release_bytes();
+  confirm_if_duplicate(parsed, console, phrase, session);
+  const methods::ChangedFile changed = take(methods::add_entry(session.slot(), *name, *chain, phrase));
+  vault.replace_or_undo(changed);
 
   const VaultSummary summary = session.summary();
   const EntrySummary& added = summary.entries.back();

@@ -36,15 +36,21 @@ CommandSpec spec_of(const Command& command);
 std::string usage_of(const Command& command);
 std::string help_of(const Command& command);
 std::string overview();
+// A command's description as one paragraph broken to fit 80 columns.
+std::string reflowed(std::string_view description);
+// Every option a command takes, the unlock options of a command that opens a vault included.
+std::vector<OptionSpec> options_of(const Command& command);
 
 int run_key_new(const Arguments& args);
 int run_create(const Arguments& args);
 int run_info(const Arguments& args);
 int run_list(const Arguments& args);
+int run_check(const Arguments& args);
 int run_add(const Arguments& args);
 int run_reveal(const Arguments& args);
 int run_delete(const Arguments& args);
 int run_validate(const Arguments& args);
+int run_completion(const Arguments& args);
 int run_device_key_export(const Arguments& args);
 
 }  // namespace tindlebox::cli

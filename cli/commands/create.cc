@@ -1,11 +1,15 @@
 // Everything that can refuse the new file is checked before anything is asked: the name, the
 // directory, and that no file is there yet. The key is derived first, then a new recovery key is
-// shown and, on a terminal, confirmed as written down before the vault file exists; written to
+// shown and, on a terminal, confirmed before the vault file exists: two of its groups, chosen at
+// random, are typed back; written to
 // standard output that is not a terminal, the write itself is checked first, so a vault whose key
 // nobody saw is never made. The file is written with kCreateNew, so a file that appeared
 // meanwhile is not overwritten either.
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <random>
 
 #include "cli/arguments.h"
 #include "cli/atomic_write.h"
@@ -16,6 +20,7 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/secrets.h"
+#include "cli/terminal.h"
 #include "cli/texts.h"
 #include "cli/vault_session.h"
 #include "crypto/compare.h"
@@ -47,8 +52,46 @@ SecretBytes new_password(Terminal& terminal) {
   }
 }
 
-bool confirmed(const std::string& answer) {
-  return answer == "j" || answer == "J" || answer == "ja" || answer == "Ja";
+// The key's groups of four after "TBRK-" (the check group, the fourteenth, is not asked).
+constexpr std::size_t kKeyGroups = 13;
+constexpr std::size_t kGroupLetters = 4;
+constexpr std::size_t kKeyPrefix = 5;  // "TBRK-"
+// Rows the questions after the key take: their two lines, two prompts and a refusal.
+constexpr std::size_t kQuestionRows = 5;
+
+bool same_group(const SecretBytes& typed, std::string_view group) {
+  std::size_t begin = 0;
+  std::size_t end = typed.size();
+  while (begin < end && typed[begin] == ' ') ++begin;
+  while (end > begin && typed[end - 1] == ' ') --end;
+  if (end - begin != group.size()) return false;
+  bool same = true;
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const auto c = static_cast<char>(typed[begin + i]);
+    same &= (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) == group[i];
+  }
+  return same;
+}
+
+// Two different groups chosen at random, each typed back (three tries each) before the vault
+// exists; which ones is no secret, so the standard library's generator is good enough.
+void confirm_key(Terminal& terminal, const SecretText& key) {
+  std::random_device device;
+  std::uniform_int_distribution<std::size_t> pick(1, kKeyGroups);
+  const std::size_t first = pick(device);
+  std::size_t second = pick(device);
+  while (second == first) second = pick(device);
+  terminal.write(text::kKeyWrittenDown);
+  for (const std::size_t group : {std::min(first, second), std::max(first, second)}) {
+    const std::string_view expected =
+        key.view().substr(kKeyPrefix + (group - 1) * (kGroupLetters + 1), kGroupLetters);
+    for (int attempt = 1;; ++attempt) {
+      const SecretBytes typed = terminal.read_secret_line(text::key_group_prompt(group), 64);
+      if (same_group(typed, expected)) break;
+      if (attempt == kTries) throw Failure(std::string(text::kKeyNotConfirmed));
+      terminal.write(text::key_group_wrong(group));
+    }
+  }
 }
 
 }  // namespace
@@ -79,20 +122,22 @@ int run_create(const Arguments& parsed) {
       new_key ? take(methods::generate_recovery_key())
               : read_recovery_key(parsed.value("recovery-key-file"), console);
 
+  VaultSlot slot;
   Result<std::vector<std::uint8_t>> created = [&] {
     const Progress progress{std::string(text::kDerivingKey)};
-    return methods::create_vault(password, recovery_key.view());
+    return methods::create_vault(slot, password, recovery_key.view());
   }();
-  methods::lock();  // the new vault is not used further; its key is wiped now
+  methods::lock(slot);  // the new vault is not used further; its key is wiped now
   const std::vector<std::uint8_t> file = take(std::move(created));
 
-  if (new_key) {
+  if (new_key && key_on_terminal) {
+    show_recovery_key_on_screen(recovery_key, !parsed.flag("no-qr"),
+                                terminal_rows(STDOUT_FILENO).value_or(24),
+                                terminal_columns(STDOUT_FILENO).value_or(80),
+                                ask ? kQuestionRows : 0);
+    if (ask) confirm_key(console.terminal(text::kNoTerminalForKey), recovery_key);
+  } else if (new_key) {
     show_recovery_key(recovery_key, !parsed.flag("no-qr"));  // a Failure if it cannot be written
-    if (ask) {
-      const std::string answer =
-          console.terminal(text::kNoTerminalForKey).read_line(text::kKeyWrittenDown);
-      if (!confirmed(answer)) throw Failure(std::string(text::kNotCreated));
-    }
   }
   write_file_atomically(path, file, WriteMode::kCreateNew);
   print(text::vault_created(path, take(methods::vault_id(file)).text()));

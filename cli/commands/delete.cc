@@ -15,30 +15,24 @@ int run_delete(const Arguments& parsed) {
   const std::string& path = parsed.positional(0);
   check_unlock_options(parsed, path);
   const std::string& id = parsed.positional(1);
-  if (id.empty()) throw UsageError(std::string(text::kEmptyId));
+  check_id_prefix(id);
   const bool confirmed = parsed.flag("yes");
   Console console;
   if (!confirmed) console.terminal(text::kNoTerminalForDelete);
   VaultUpdate vault(path, lock_wait(parsed));
 
   const VaultSession session(parsed, console, vault.bytes());
+  vault.release_bytes();
   const VaultSummary summary = session.summary();
   const EntrySummary& entry = find_entry(summary, id);
   if (!confirmed) {
-    const std::string answer =
-        console.terminal(text::kNoTerminalForDelete)
-            .read_line(text::delete_question(printable(entry.name), entry.id));
-    if (answer != "j" && answer != "J" && answer != "ja" && answer != "Ja") {
+    if (!console.terminal(text::kNoTerminalForDelete)
+             .ask_yes_no(text::delete_question(printable(entry.name), entry.id))) {
       throw Failure(std::string(text::kNotDeleted));
     }
   }
-  const methods::ChangedFile changed = take(methods::delete_entry(entry.id));
-  try {
-    vault.replace(changed.bytes());
-  } catch (...) {
-    changed.not_delivered();
-    throw;
-  }
+  const methods::ChangedFile changed = take(methods::delete_entry(session.slot(), entry.id));
+  vault.replace_or_undo(changed);
   print(text::entry_deleted(printable(entry.name), entry.id));
   return kExitSuccess;
 }

@@ -1,7 +1,8 @@
 // Reads only the plaintext header (through the library's reader): nothing is asked and
 // nothing decrypted. The padding bucket follows from the file size, which is the bucket plus
-// the 208 bytes of header, payload nonce, length and tag.
+// the framing: header, payload nonce, length and tag (the format's smallest file).
 #include <array>
+#include <string>
 
 #include "cli/arguments.h"
 #include "cli/commands/commands.h"
@@ -12,24 +13,18 @@
 #include "cli/json_output.h"
 #include "cli/vault_file.h"
 #include "native/methods.h"
+#include "vault/file_format.h"
 
 namespace tindlebox::cli {
 namespace {
 
-constexpr std::size_t kFraming = 208;
-
+// "64 KiB", "16 MiB": the buckets are powers of two from 64 KiB up.
 std::string bucket_text(std::size_t file_size) {
-  static constexpr std::array<std::pair<std::size_t, std::string_view>, 6> kBuckets{{
-      {65536, "64 KiB"},
-      {262144, "256 KiB"},
-      {1048576, "1 MiB"},
-      {4194304, "4 MiB"},
-      {16777216, "16 MiB"},
-      {67108864, "64 MiB"},
-  }};
-  const std::size_t payload = file_size - kFraming;
-  for (const auto& [size, name] : kBuckets) {
-    if (size == payload) return std::string(name);
+  const std::size_t payload = file_size - kMinFileBytes;
+  for (const std::size_t bucket : kPaddingBuckets) {
+    if (bucket != payload) continue;
+    return bucket >= 1048576 ? std::to_string(bucket / 1048576) + " MiB"
+                             : std::to_string(bucket / 1024) + " KiB";
   }
   return text::no_bucket(payload);
 }

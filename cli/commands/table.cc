@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/commands/commands.h"
+#include "cli/display.h"
 #include "cli/failure.h"
 #include "cli/texts.h"
 
@@ -10,14 +11,27 @@ namespace tindlebox::cli {
 namespace {
 
 const OptionSpec kPasswordFile{"password-file", true, "PFAD",
-                               "Masterpasswort aus der ersten Zeile von PFAD (- = Standardeingabe)"};
+                               "Masterpasswort aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
 const OptionSpec kRecoveryKeyFile{"recovery-key-file", true, "PFAD",
-                                  "Recovery-Key aus der ersten Zeile von PFAD (- = Standardeingabe)"};
+                                  "Recovery-Key aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
 const OptionSpec kDeviceKeyFile{"device-key-file", true, "PFAD",
                                 "statt beider: der Geräteschlüssel (32 Bytes) aus PFAD"};
 const OptionSpec kWait{"wait", true, "SEKUNDEN",
                        "so lange auf einen anderen schreibenden Vorgang warten (Vorgabe 10)"};
-const OptionSpec kJson{"json", false, {}, "das Ergebnis als JSON (Felder: siehe README)"};
+// The members of each command's --json document, in their order.
+const OptionSpec kJsonInfo{"json", false, {},
+                           "als JSON: vault_id, file_size, format_version, cipher, kdf, memory_kib, "
+                           "iterations, parallelism, factor_model, padding"};
+const OptionSpec kJsonList{"json", false, {},
+                           "als JSON: schema, created_at, updated_at, entries (je id, name, "
+                           "chain_id, word_count, language, created_at, last_verified_at; "
+                           "Zeiten in Sekunden seit 1970)"};
+const OptionSpec kJsonCheck{"json", false, {},
+                            "als JSON: ok, checked, damaged, entries (je id, name, ok, problem, "
+                            "message); problem ist none, does_not_open, unreadable, "
+                            "invalid_phrase, word_count oder language"};
+const OptionSpec kJsonValidate{"json", false, {},
+                               "als JSON: valid, word_count, language, message"};
 const OptionSpec kNoQr{"no-qr", false, {}, "den Key nicht als QR-Code zeichnen"};
 
 const std::vector<Command>& table() {
@@ -25,9 +39,10 @@ const std::vector<Command>& table() {
       {"key new",
        {},
        "[--no-qr]",
-       "neuen Recovery-Key erzeugen und anzeigen",
-       "Erzeugt einen neuen Recovery-Key und zeigt ihn als Text und als QR-Code.\n"
-       "Die erste Zeile der Ausgabe ist der Key selbst.\n",
+       "neuen Recovery-Key erzeugen",
+       "Erzeugt einen neuen Recovery-Key und zeigt ihn als Text und als QR-Code. In eine\n"
+       "Datei oder Pipe ist die erste Zeile der Ausgabe der Key selbst; am Terminal steht er\n"
+       "unter dem QR-Code (der wegbleibt, wenn er mit dem Key nicht auf den Bildschirm passt).\n",
        {kNoQr},
        false,
        run_key_new},
@@ -37,11 +52,12 @@ const std::vector<Command>& table() {
        "neuen Vault erstellen",
        "Erstellt einen neuen, leeren Vault in DATEI. Fragt zweimal nach dem Masterpasswort\n"
        "(12 bis 1024 Bytes) und nach dem Recovery-Key, oder erzeugt mit --new-key einen neuen,\n"
-       "zeigt ihn und fragt am Terminal, ob er aufgeschrieben ist, bevor der Vault entsteht.\n"
+       "zeigt ihn und lässt am Terminal zwei seiner Gruppen (zufällig gewählt) eingeben, bevor\n"
+       "der Vault entsteht.\n"
        "Eine bestehende DATEI wird nie überschrieben.\n",
        {{"new-key", false, {}, "einen neuen Recovery-Key erzeugen und anzeigen"},
         kNoQr,
-        {"yes", false, {}, "ohne Rückfrage nach dem neuen Key (für Skripte)"},
+        {"yes", false, {}, "ohne Abfrage des neuen Keys (für Skripte)"},
         kPasswordFile,
         kRecoveryKeyFile},
        false,
@@ -49,21 +65,35 @@ const std::vector<Command>& table() {
       {"info",
        {"DATEI"},
        "[--json]",
-       "Vault-ID und Schutzparameter zeigen (ohne Passwort)",
+       "Vault-ID und Schutzparameter zeigen",
        "Zeigt Vault-ID, Dateigrösse, Padding-Stufe und die Schutzparameter von DATEI\n"
        "(- = Standardeingabe). Fragt nach nichts und entschlüsselt nichts.\n",
-       {kJson},
+       {kJsonInfo},
        false,
        run_info},
       {"list",
        {"DATEI"},
-       "[--json] [Optionen]",
+       "[--long] [--json] [Optionen]",
        "Einträge auflisten",
        "Öffnet den Vault (- = Standardeingabe) und listet seine Einträge: Name, Chain-Profil,\n"
-       "Wortzahl, Sprache, Erstellungs- und Prüfdatum (Ortszeit) und ID.\n",
-       {kJson},
+       "Wortzahl, Sprache, Erstellungs- und Prüfdatum (Ortszeit) und den Anfang der ID, der\n"
+       "sie eindeutig macht. Am Terminal passt die Tabelle in seine Breite (lange Namen\n"
+       "werden gekürzt).\n",
+       {{"long", false, {}, "die ganzen IDs zeigen"}, kJsonList},
        true,
        run_list},
+      {"check",
+       {"DATEI"},
+       "[--json] [Optionen]",
+       "jeden Eintrag prüfen (zeigt kein Wort)",
+       "Öffnet den Vault (- = Standardeingabe) und prüft jeden Eintrag: ob sich seine\n"
+       "Phrase öffnen lässt, ob sie eine gültige BIP39-Phrase ist (Wortliste und Prüfsumme)\n"
+       "und ob Wortzahl und Sprache zum Eintrag passen. Zeigt je Eintrag eine Zeile und eine\n"
+       "Zusammenfassung, nie ein Wort. Exit-Status 0: alle in Ordnung, 1: mindestens einer\n"
+       "nicht.\n",
+       {kJsonCheck},
+       true,
+       run_check},
       {"add",
        {"DATEI"},
        "--name NAME --chain PROFIL [Optionen]",
@@ -74,6 +104,9 @@ const std::vector<Command>& table() {
        "schreibende Vorgänge gesperrt.\n",
        {{"name", true, "NAME", "Anzeigename des Eintrags (1 bis 80 Zeichen)"},
         {"chain", true, "PROFIL", "Chain-Profil, z. B. bitcoin (1 bis 80 Bytes)"},
+        {"allow-duplicate", false, {},
+         "auch hinzufügen, wenn die Phrase schon im Vault steht (sonst am Terminal "
+         "eine Rückfrage, in Skripten ein Fehler)"},
         kWait},
        true,
        run_add},
@@ -103,13 +136,23 @@ const std::vector<Command>& table() {
        "Prüft eine Recovery-Phrase gegen die zehn BIP39-Wortlisten und ihre Prüfsumme. Die\n"
        "Phrase wird ohne Echo am Terminal abgefragt, oder von der Standardeingabe gelesen, wenn\n"
        "diese kein Terminal ist. Exit-Status 0: gültig, 1: ungültig.\n",
-       {kJson},
+       {kJsonValidate},
        false,
        run_validate},
+      {"completion",
+       {"SHELL"},
+       "",
+       "Vervollständigung für bash, zsh oder fish",
+       "Gibt ein Skript aus, mit dem die Shell Befehle, Optionen und Dateinamen von tindlebox\n"
+       "vervollständigt. SHELL ist bash, zsh oder fish. Zum Beispiel in ~/.bashrc:\n"
+       "source <(tindlebox completion bash)\n",
+       {},
+       false,
+       run_completion},
       {"device-key export",
        {"DATEI", "SCHLÜSSELDATEI"},
        "[Optionen]",
-       "Geräteschlüssel in eine Datei schreiben",
+       "Geräteschlüssel in Datei schreiben",
        "Öffnet den Vault und schreibt seinen Geräteschlüssel (32 Bytes, wie die App ihn\n"
        "exportiert) in die neue Datei SCHLÜSSELDATEI (Modus 0600; eine bestehende wird nie\n"
        "überschrieben). Mit --device-key-file öffnet sie den Vault später ohne Masterpasswort\n"
@@ -132,6 +175,13 @@ std::vector<OptionSpec> all_options(const Command& command) {
 }
 
 }  // namespace
+
+std::string reflowed(std::string_view description) {
+  std::string joined(description);
+  while (!joined.empty() && joined.back() == '\n') joined.pop_back();
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  return wrap_text(joined, 0);
+}
 
 std::span<const Command> command_table() { return table(); }
 
@@ -163,6 +213,8 @@ const Command& find_command(std::span<const std::string_view> args, std::size_t&
   throw UsageError(std::string(text::kUnknownCommand) + " „" + std::string(args[0]) + "“");
 }
 
+std::vector<OptionSpec> options_of(const Command& command) { return all_options(command); }
+
 CommandSpec spec_of(const Command& command) { return {all_options(command), command.positionals}; }
 
 // Built with append throughout: GCC 12 warns falsely (-Wrestrict) on short literal + string.
@@ -177,7 +229,7 @@ std::string usage_of(const Command& command) {
 
 std::string help_of(const Command& command) {
   std::string out = usage_of(command);
-  out.append("\n").append(command.description);
+  out.append("\n").append(reflowed(command.description)).append("\n");
   const std::vector<OptionSpec> options = all_options(command);
   if (options.empty()) return out;
   std::vector<std::string> lefts;
@@ -192,14 +244,14 @@ std::string help_of(const Command& command) {
   out.append("\nOptionen:\n");
   for (std::size_t i = 0; i < options.size(); ++i) {
     out.append("  ").append(lefts[i]).append(width + 2 - lefts[i].size(), ' ');
-    out.append(options[i].help).append("\n");
+    out.append(wrap_text(options[i].help, width + 4)).append("\n");
   }
   return out;
 }
 
 std::string overview() {
   std::string out(text::kToolUsage);
-  out.append("\nÖffnet, prüft und erstellt Tindlebox-Vaults am Rechner.\n\nBefehle:\n");
+  out.append("\n").append(text::kToolSummary).append("\n\nBefehle:\n");
   constexpr std::size_t kColumn = 40;
   for (const Command& command : table()) {
     std::string left(command.name);
@@ -207,9 +259,11 @@ std::string overview() {
     // Cells, not bytes: only "Ü" in the names takes two bytes for one cell.
     const std::size_t cells = left.size() - (left.find("\xc3\x9c") != std::string::npos ? 1 : 0);
     out.append("  ").append(left).append(cells < kColumn ? kColumn - cells : 1, ' ');
-    out.append(command.summary).append("\n");
+    out.append(wrap_text(command.summary, 2 + kColumn)).append("\n");
   }
-  out.append(text::kOverviewTail);
+  out.append("\n").append(text::kOverviewOptions).append("\n");
+  out.append(wrap_text(text::kAboutSecrets, 0)).append("\n\n");
+  out.append(wrap_text(text::kExitStatuses, 0)).append("\n");
   return out;
 }
 

@@ -13,24 +13,30 @@ namespace tindlebox {
 
 struct KindMessage {
   ErrorKind kind;
+  // The kind's name where people read it: the README, the table of what each method may throw,
+  // and in upper snake case the constants of the Java enum CoreErrorKind.
+  const char* name;
   // For InvalidMnemonic and InvalidInput the fixed part ahead of the detail, ending in ": ".
   const char* text;
 };
 
-// One message per kind, in the declaration order of ErrorKind.
+// One message per kind, in the declaration order of ErrorKind. CoreErrorKind.java holds the same
+// rows in the same order; tests/native/java_contract_test.cc compares the two.
 inline constexpr std::array<KindMessage, 12> kKindMessages = {{
-    {ErrorKind::InvalidFormat, "Ungültiges Vault-Format"},
-    {ErrorKind::UnsupportedVersion, "Nicht unterstützte Vault-Version"},
-    {ErrorKind::Tampered, "Vault-Datei ist beschädigt oder manipuliert"},
-    {ErrorKind::WrongCredentials, "Masterpasswort oder Recovery-Key ist falsch"},
-    {ErrorKind::InvalidRecoveryKey, "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme"},
-    {ErrorKind::InvalidMnemonic, "BIP39-Phrase ist ungültig: "},
-    {ErrorKind::Locked, "Vault ist gesperrt"},
-    {ErrorKind::EntryNotFound, "Eintrag wurde nicht gefunden"},
-    {ErrorKind::InvalidInput, "Eingabe ist ungültig: "},
-    {ErrorKind::RandomUnavailable, "Kryptografischer Zufallsgenerator ist nicht verfügbar"},
-    {ErrorKind::CryptoFailure, "Kryptografischer Vorgang ist fehlgeschlagen"},
-    {ErrorKind::Internal, "Interner Fehler"},
+    {ErrorKind::InvalidFormat, "InvalidFormat", "Ungültiges Vault-Format"},
+    {ErrorKind::UnsupportedVersion, "UnsupportedVersion", "Nicht unterstützte Vault-Version"},
+    {ErrorKind::Tampered, "Tampered", "Vault-Datei ist beschädigt oder manipuliert"},
+    {ErrorKind::WrongCredentials, "WrongCredentials", "Masterpasswort oder Recovery-Key ist falsch"},
+    {ErrorKind::InvalidRecoveryKey, "InvalidRecoveryKey",
+     "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme"},
+    {ErrorKind::InvalidMnemonic, "InvalidMnemonic", "BIP39-Phrase ist ungültig: "},
+    {ErrorKind::Locked, "Locked", "Vault ist gesperrt"},
+    {ErrorKind::EntryNotFound, "EntryNotFound", "Eintrag wurde nicht gefunden"},
+    {ErrorKind::InvalidInput, "InvalidInput", "Eingabe ist ungültig: "},
+    {ErrorKind::RandomUnavailable, "RandomUnavailable",
+     "Kryptografischer Zufallsgenerator ist nicht verfügbar"},
+    {ErrorKind::CryptoFailure, "CryptoFailure", "Kryptografischer Vorgang ist fehlgeschlagen"},
+    {ErrorKind::Internal, "Internal", "Interner Fehler"},
 }};
 
 constexpr bool kind_messages_in_order() {

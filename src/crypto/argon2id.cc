@@ -215,23 +215,76 @@ class BlockMemory {
   bool lanes_wiped_but_last_blocks_ = false;
 };
 
+// ---- The flavours of G
+
+// Every flavour of G, fastest first: its name, whether this build and CPU run it, and its block
+// functions. `automatic` is the first row that runs here, found once. A flavour for another
+// instruction set is a row here, its block file and its line in argon2_blocks.h.
+struct FlavourRow {
+  Flavour flavour;
+  const char* name;
+  bool (*runs_here)();
+  BlockFunctions (*functions)();  // called only where runs_here()
+};
+
+bool never() { return false; }
+bool always() { return true; }
+#if defined(__x86_64__)
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+bool cpu_has_ssse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}
+#endif
+
+constexpr FlavourRow kFlavourRows[] = {
+#if defined(__x86_64__)
+    {Flavour::avx2, "avx2", cpu_has_avx2, avx2_block_functions},
+    {Flavour::ssse3, "ssse3", cpu_has_ssse3, ssse3_block_functions},
+#else
+    {Flavour::avx2, "avx2", never, portable_block_functions},
+    {Flavour::ssse3, "ssse3", never, portable_block_functions},
+#endif
+#if defined(__aarch64__)
+    {Flavour::neon, "neon", always, neon_block_functions},
+#else
+    {Flavour::neon, "neon", never, portable_block_functions},
+#endif
+#if defined(__wasm_simd128__)
+    {Flavour::wasm128, "wasm128", always, wasm128_block_functions},
+#else
+    {Flavour::wasm128, "wasm128", never, portable_block_functions},
+#endif
+    {Flavour::portable, "portable", always, portable_block_functions},
+};
+
+constexpr bool every_flavour_has_one_row() {
+  for (const Flavour flavour : kFlavours) {
+    int rows = 0;
+    for (const FlavourRow& row : kFlavourRows) rows += row.flavour == flavour ? 1 : 0;
+    if (rows != 1) return false;
+  }
+  return std::size(kFlavourRows) == std::size(kFlavours);
+}
+static_assert(every_flavour_has_one_row(), "kFlavourRows needs one row per flavour of kFlavours");
+
+// The row of a flavour other than `automatic`.
+const FlavourRow& row_of(Flavour flavour) {
+  for (const FlavourRow& row : kFlavourRows) {
+    if (row.flavour == flavour) return row;
+  }
+  return kFlavourRows[std::size(kFlavourRows) - 1];  // portable; unreachable for a real flavour
+}
+
 // ---- Step 1: validate
 
 bool within_argon2_lengths(const Inputs& in, std::size_t tag_bytes) {
   return tag_bytes >= kMinTagBytes && tag_bytes <= kMaxLength && in.salt.size() >= kMinSaltBytes &&
          in.salt.size() <= kMaxLength && in.password.size() <= kMaxLength &&
          in.secret.size() <= kMaxLength && in.associated_data.size() <= kMaxLength;
-}
-
-Flavour fastest_flavour() {
-#if defined(__aarch64__)
-  return Flavour::neon;
-#elif defined(__wasm_simd128__)
-  return Flavour::wasm128;
-#else
-  if (flavour_runs_here(Flavour::avx2)) return Flavour::avx2;
-  return flavour_runs_here(Flavour::ssse3) ? Flavour::ssse3 : Flavour::portable;
-#endif
 }
 
 // The lengths and costs Argon2 defines (at least 8 blocks per lane), a known version and a
@@ -252,7 +305,7 @@ std::optional<Geometry> validate(std::size_t tag_bytes, const Inputs& inputs,
                   lane_blocks * cost.lanes,  // at most memory_kib
                   cost.iterations,
                   options.version,
-                  options.flavour == Flavour::automatic ? fastest_flavour() : options.flavour};
+                  options.flavour == Flavour::automatic ? automatic_flavour() : options.flavour};
 }
 
 // ---- Step 2: initialise
@@ -546,26 +599,7 @@ bool start_std_thread(std::thread& thread, std::function<void()> work) {
   }
 }
 
-BlockFunctions block_functions(Flavour flavour) {
-  switch (flavour) {
-#if defined(__x86_64__)
-    case Flavour::ssse3:
-      return ssse3_block_functions();
-    case Flavour::avx2:
-      return avx2_block_functions();
-#endif
-#if defined(__aarch64__)
-    case Flavour::neon:
-      return neon_block_functions();
-#endif
-#if defined(__wasm_simd128__)
-    case Flavour::wasm128:
-      return wasm128_block_functions();
-#endif
-    default:
-      return portable_block_functions();
-  }
-}
+BlockFunctions block_functions(Flavour flavour) { return row_of(flavour).functions(); }
 
 // One thread per lane, as many as the CPUs allow and the options let.
 std::uint32_t thread_count(const Geometry& g, const Options& options) {
@@ -618,41 +652,18 @@ void finalise(std::span<std::uint8_t> tag, const BlockMemory& memory, const Geom
 }  // namespace
 
 bool flavour_runs_here(Flavour flavour) {
-  switch (flavour) {
-    case Flavour::automatic:
-    case Flavour::portable:
-      return true;
-    case Flavour::ssse3:
-#if defined(__x86_64__)
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("ssse3");
-#else
-      return false;
-#endif
-    case Flavour::avx2:
-#if defined(__x86_64__)
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-#else
-      return false;
-#endif
-    case Flavour::neon:
-#if defined(__aarch64__)
-      return true;
-#else
-      return false;
-#endif
-    case Flavour::wasm128:
-#if defined(__wasm_simd128__)
-      return true;
-#else
-      return false;
-#endif
-  }
-  return false;
+  return flavour == Flavour::automatic || row_of(flavour).runs_here();
 }
 
-Flavour automatic_flavour() { return fastest_flavour(); }
+Flavour automatic_flavour() {
+  static const Flavour fastest = [] {
+    for (const FlavourRow& row : kFlavourRows) {
+      if (row.runs_here()) return row.flavour;
+    }
+    return Flavour::portable;
+  }();
+  return fastest;
+}
 
 // A WebAssembly module counts one: a page opened from disk gets no shared memory for threads, so
 // the lanes take turns on the calling thread.
@@ -673,21 +684,7 @@ std::uint32_t cpus_to_run_on() {
 }
 
 const char* flavour_name(Flavour flavour) {
-  switch (flavour) {
-    case Flavour::automatic:
-      return "automatic";
-    case Flavour::portable:
-      return "portable";
-    case Flavour::ssse3:
-      return "ssse3";
-    case Flavour::avx2:
-      return "avx2";
-    case Flavour::neon:
-      return "neon";
-    case Flavour::wasm128:
-      return "wasm128";
-  }
-  return "?";
+  return flavour == Flavour::automatic ? "automatic" : row_of(flavour).name;
 }
 
 Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCost& cost,

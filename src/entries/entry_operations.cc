@@ -19,9 +19,6 @@
 namespace tindlebox {
 namespace {
 
-constexpr std::size_t kMaxNameCodePoints = 80;
-constexpr std::size_t kMaxChainIdBytes = 80;
-
 // Runs `undo` when the scope is left without commit(): on an error return and also when
 // sealing throws (an allocation of the padded payload failing), which the call frame reports.
 template <class Undo>
@@ -51,17 +48,23 @@ Result<ChangedVault> seal_or_undo(OpenVault& open_vault, EntryChange change) {
 
 }  // namespace
 
-Result<ChangedVault> add_entry(OpenVault& open_vault, std::string_view name,
-                               std::string_view chain_id, std::span<const std::uint8_t> phrase) {
-  const std::string_view trimmed_name = trim_white_space(name);
-  const std::string_view trimmed_chain = trim_white_space(chain_id);
-  const std::size_t name_length = count_code_points(trimmed_name);
+Result<void> check_entry_fields(std::string_view name, std::string_view chain_id) {
+  const std::size_t name_length = count_code_points(trim_white_space(name));
   if (name_length == 0 || name_length > kMaxNameCodePoints) {
     return CoreError::InvalidInput(detail_text::kNameLength);
   }
+  const std::string_view trimmed_chain = trim_white_space(chain_id);
   if (trimmed_chain.empty() || trimmed_chain.size() > kMaxChainIdBytes) {
     return CoreError::InvalidInput(detail_text::kChainProfile);
   }
+  return {};
+}
+
+Result<ChangedVault> add_entry(OpenVault& open_vault, std::string_view name,
+                               std::string_view chain_id, std::span<const std::uint8_t> phrase) {
+  TB_TRY(check_entry_fields(name, chain_id));
+  const std::string_view trimmed_name = trim_white_space(name);
+  const std::string_view trimmed_chain = trim_white_space(chain_id);
   TB_ASSIGN_OR_RETURN(const ParsedMnemonic parsed, parse_mnemonic(phrase));
 
   VaultData& vault = open_vault.records;

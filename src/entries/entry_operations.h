@@ -43,6 +43,15 @@ struct ChangedVault {
   EntryChange change;
 };
 
+// The longest name (code points) and chain profile (bytes), White_Space at either end not
+// counted.
+inline constexpr std::size_t kMaxNameCodePoints = 80;
+inline constexpr std::size_t kMaxChainIdBytes = 80;
+
+// InvalidInput when `name` or `chain_id` would be refused by add_entry; needs no vault, so a
+// caller can check them before it asks for any secret.
+Result<void> check_entry_fields(std::string_view name, std::string_view chain_id);
+
 // The new vault file. If sealing fails the change is undone, so the open vault always equals
 // the last file handed out.
 Result<ChangedVault> add_entry(OpenVault& open_vault, std::string_view name,

@@ -27,41 +27,42 @@ static_assert(std::is_nothrow_move_constructible_v<ChangedFile>,
               "a change's file must reach the frame, which undoes the change if the file cannot "
               "be handed on");
 
-void ChangedFile::not_delivered() const noexcept { take_back_change(change_); }
+void ChangedFile::not_delivered() const noexcept { take_back_change(*slot_, change_); }
 
-Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
+Result<ChangedFile> add_entry(VaultSlot& slot, std::string_view name, std::string_view chain_id,
                               std::span<const std::uint8_t> phrase) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
-  SlotGuard guard = lock_slot();
+  SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed,
                       tindlebox::add_entry(*open_vault, name, chain_id, phrase));
   const std::uint64_t change = guard.hold_change(std::move(changed.change));
-  return ChangedFile(std::move(changed.file), change);
+  return ChangedFile(std::move(changed.file), slot, change);
 }
 
 std::string_view core_version() { return kCoreVersion; }
 
-Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> password,
+Result<std::vector<std::uint8_t>> create_vault(VaultSlot& slot,
+                                               std::span<const std::uint8_t> password,
                                                std::string_view recovery_key) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(CreatedVault created, tindlebox::create_vault(password, recovery_key));
-  install_open_vault(std::move(created.open_vault));
+  install_open_vault(slot, std::move(created.open_vault));
   return std::move(created.file);
 }
 
-Result<ChangedFile> delete_entry(std::string_view entry_id) {
+Result<ChangedFile> delete_entry(VaultSlot& slot, std::string_view entry_id) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
-  SlotGuard guard = lock_slot();
+  SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, require_open_vault(guard));
   TB_ASSIGN_OR_RETURN(ChangedVault changed, tindlebox::delete_entry(*open_vault, entry_id));
   const std::uint64_t change = guard.hold_change(std::move(changed.change));
-  return ChangedFile(std::move(changed.file), change);
+  return ChangedFile(std::move(changed.file), slot, change);
 }
 
-Result<SecretBytes> export_dek() {
+Result<SecretBytes> export_dek(VaultSlot& slot) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
-  SlotGuard guard = lock_slot();
+  SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
   return secret_bytes_of(open_vault->dek.span());
 }
@@ -71,22 +72,22 @@ Result<SecretText> generate_recovery_key() {
   return tindlebox::generate_recovery_key();
 }
 
-bool is_unlocked() noexcept {
-  SlotGuard guard = lock_slot();
+bool is_unlocked(VaultSlot& slot) noexcept {
+  SlotGuard guard(slot);
   return guard.open_vault().has_value();
 }
 
-void lock() noexcept {
+void lock(VaultSlot& slot) noexcept {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
-  clear_open_vault();
+  clear_open_vault(slot);
 }
 
-Result<VaultSummary> open_with_dek(std::span<const std::uint8_t> dek,
+Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t> dek,
                                    std::span<const std::uint8_t> file) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::open_with_dek(dek, file));
   TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
-  install_open_vault(std::move(open_vault));
+  install_open_vault(slot, std::move(open_vault));
   return summary_of_it;
 }
 
@@ -95,10 +96,10 @@ Result<SecretText> qr_matrix(std::string_view text) {
   return tindlebox::qr_matrix(text);
 }
 
-Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position) {
+Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std::int32_t position) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   if (position < 0) return CoreError::InvalidInput(detail_text::kWordPosition);
-  SlotGuard guard = lock_slot();
+  SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
   return tindlebox::reveal_word(*open_vault, entry_id, static_cast<std::uint32_t>(position));
 }
@@ -108,19 +109,19 @@ Result<SecurityInfo> security_info(std::span<const std::uint8_t> file) {
   return security_info_of(sealed.header);
 }
 
-Result<VaultSummary> summary() {
-  SlotGuard guard = lock_slot();
+Result<VaultSummary> summary(VaultSlot& slot) {
+  SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));
   return summarize(*open_vault);
 }
 
-Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
+Result<VaultSummary> unlock_vault(VaultSlot& slot, std::span<const std::uint8_t> password,
                                   std::string_view recovery_key,
                                   std::span<const std::uint8_t> file) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::unlock_vault(password, recovery_key, file));
   TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
-  install_open_vault(std::move(open_vault));
+  install_open_vault(slot, std::move(open_vault));
   return summary_of_it;
 }
 

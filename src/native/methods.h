@@ -1,7 +1,9 @@
 // One operation per native method of NativeCore, free of JNI: each takes the arguments as native
-// values, composes the vault slot with the operations of the other concerns, and returns the
-// native result or the CoreError the Java side will see. Results are typed records; their text
-// for Java is written by native/documents.h. Argument reading, result making and throwing are
+// values (and the vault slot it acts on, if any), composes the slot with the operations of the
+// other concerns, and returns the
+// native result or the CoreError the Java side will see (which kinds each may give is listed in
+// native/method_errors.h). Results are typed records; their text for Java is written by
+// native/documents.h. Argument reading, result making and throwing are
 // the JNI frame's; these functions never see the runtime.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include "base/result.h"
 #include "entries/entry_operations.h"
 #include "mnemonic/mnemonic.h"
+#include "native/slot.h"
 #include "native/summary.h"
 #include "platform/secret.h"
 
@@ -23,11 +26,11 @@ namespace tindlebox::methods {
 // The file of an add or delete, made while the change already stands in the unlocked vault,
 // whose record the slot holds. When the file cannot be handed to the caller after all,
 // not_delivered() says so, and the slot undoes the change (see HeldChanges::not_delivered), so
-// the vault does not run ahead of the last file the caller has.
+// the vault does not run ahead of the last file the caller has. The slot must outlive it.
 class ChangedFile {
  public:
-  ChangedFile(std::vector<std::uint8_t> file, std::uint64_t change)
-      : file_(std::move(file)), change_(change) {}
+  ChangedFile(std::vector<std::uint8_t> file, VaultSlot& slot, std::uint64_t change)
+      : file_(std::move(file)), slot_(&slot), change_(change) {}
 
   const std::vector<std::uint8_t>& file() const { return file_; }
   std::span<const std::uint8_t> bytes() const { return file_; }
@@ -36,65 +39,65 @@ class ChangedFile {
 
  private:
   std::vector<std::uint8_t> file_;
+  VaultSlot* slot_;
   std::uint64_t change_;  // its number in the slot
 };
 
-// The new sealed vault file, or Locked, InvalidInput, InvalidMnemonic, RandomUnavailable,
-// CryptoFailure, Internal.
-Result<ChangedFile> add_entry(std::string_view name, std::string_view chain_id,
+// The new sealed vault file.
+Result<ChangedFile> add_entry(VaultSlot& slot, std::string_view name, std::string_view chain_id,
                               std::span<const std::uint8_t> phrase);
 
 // The library's version text: the project version the build was configured with.
 std::string_view core_version();
 
 // Creates a vault, installs it and returns its first file; the slot is untouched on failure.
-Result<std::vector<std::uint8_t>> create_vault(std::span<const std::uint8_t> password,
+Result<std::vector<std::uint8_t>> create_vault(VaultSlot& slot,
+                                               std::span<const std::uint8_t> password,
                                                std::string_view recovery_key);
 
-// The new sealed vault file, or Locked, EntryNotFound, RandomUnavailable, CryptoFailure,
-// InvalidInput, Internal.
-Result<ChangedFile> delete_entry(std::string_view entry_id);
+// The new sealed vault file.
+Result<ChangedFile> delete_entry(VaultSlot& slot, std::string_view entry_id);
 
-// A copy of the unlocked vault's 32-byte data key, or Locked.
-Result<SecretBytes> export_dek();
+// A copy of the unlocked vault's 32-byte data key.
+Result<SecretBytes> export_dek(VaultSlot& slot);
 
-// A new recovery key text, or RandomUnavailable.
+// A new recovery key text.
 Result<SecretText> generate_recovery_key();
 
 // Whether the slot holds an unlocked vault. A failing mutex is a broken invariant, hence
 // noexcept: the process ends rather than answering wrongly.
-bool is_unlocked() noexcept;
+bool is_unlocked(VaultSlot& slot) noexcept;
 
 // Empties the slot, wiping the unlocked vault's key. noexcept for the same reason.
-void lock() noexcept;
+void lock(VaultSlot& slot) noexcept;
 
 // Opens `file` with the device key, installs it and returns its summary. The key length is
 // checked before the file is looked at.
-Result<VaultSummary> open_with_dek(std::span<const std::uint8_t> dek,
+Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t> dek,
                                    std::span<const std::uint8_t> file);
 
-// The QR module matrix text of `text`, or InvalidInput.
+// The QR module matrix text of `text`.
 Result<SecretText> qr_matrix(std::string_view text);
 
 // One word of an entry's phrase. A negative position is rejected before the slot is consulted.
-Result<SecretBytes> reveal_word(std::string_view entry_id, std::int32_t position);
+Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std::int32_t position);
 
-// The security information of `file`'s header, or InvalidFormat, UnsupportedVersion.
+// The security information of `file`'s header.
 Result<SecurityInfo> security_info(std::span<const std::uint8_t> file);
 
-// The summary of the unlocked vault, or Locked.
-Result<VaultSummary> summary();
+// The summary of the unlocked vault.
+Result<VaultSummary> summary(VaultSlot& slot);
 
 // Unlocks `file` with master password and recovery key, installs it and returns its summary;
 // the slot is untouched on failure.
-Result<VaultSummary> unlock_vault(std::span<const std::uint8_t> password,
+Result<VaultSummary> unlock_vault(VaultSlot& slot, std::span<const std::uint8_t> password,
                                   std::string_view recovery_key,
                                   std::span<const std::uint8_t> file);
 
 // The verdict on a phrase; an invalid phrase is reported inside it.
 Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> phrase);
 
-// `file`'s vault identifier, or InvalidFormat, UnsupportedVersion.
+// `file`'s vault identifier.
 Result<VaultId> vault_id(std::span<const std::uint8_t> file);
 
 }  // namespace tindlebox::methods

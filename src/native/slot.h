@@ -1,5 +1,7 @@
-// The vault slot: the one process-wide place that holds the unlocked vault, and its lock. Every
-// native method that reads, changes, fills or empties the unlocked vault goes through here.
+// The vault slot: the place that holds the unlocked vault, and its lock. Every operation that
+// reads, changes, fills or empties the unlocked vault is given the slot it acts on. The shipped
+// library has one per process (native/jni/process_slot.h), the recovery page one in its
+// interface, the command line one per session; tests make a fresh one each.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 namespace tindlebox {
 
+// Empty when made; destroying it destroys the vault it holds, whose data key is wiped.
 struct VaultSlot {
   std::mutex mutex;  // not recursive: no call takes it twice
   std::optional<OpenVault> open_vault;
@@ -22,7 +25,8 @@ struct VaultSlot {
   HeldChanges changes;
 };
 
-// Exclusive access to the slot's contents for as long as the guard lives.
+// Exclusive access to a slot's contents for as long as the guard lives; made by blocking until
+// the slot is free.
 class SlotGuard {
  public:
   explicit SlotGuard(VaultSlot& slot) : lock_(slot.mutex), slot_(&slot) {}
@@ -40,24 +44,20 @@ class SlotGuard {
   VaultSlot* slot_;
 };
 
-// Blocks until the slot is free and returns its guard. The slot is created empty on the first
-// call from any thread and lives until the process ends.
-SlotGuard lock_slot();
-
 // The unlocked vault behind `guard`, or Locked when the slot is empty. The pointer is valid only
 // while the guard is held.
 Result<OpenVault*> require_open_vault(SlotGuard& guard);
 
 // Destroys the vault in the slot, if any (its data key is wiped), and moves `open_vault` in,
 // all under the lock.
-void install_open_vault(OpenVault&& open_vault);
+void install_open_vault(VaultSlot& slot, OpenVault&& open_vault);
 
 // Destroys the vault in the slot, if any, and leaves the slot empty.
-void clear_open_vault();
+void clear_open_vault(VaultSlot& slot);
 
 // Takes back the add or delete numbered `change` (SlotGuard::hold_change), whose file could not
 // be handed to the caller, as HeldChanges::not_delivered says. After an install or clear
 // nothing is taken back: the vault it was made to is gone.
-void take_back_change(std::uint64_t change) noexcept;
+void take_back_change(VaultSlot& slot, std::uint64_t change) noexcept;
 
 }  // namespace tindlebox

@@ -14,9 +14,7 @@ Result<VaultSummary> summarize(const OpenVault& open_vault) {
     VaultSummary summary{records.schema, records.created_at, records.updated_at, {}};
     summary.entries.reserve(records.entries.size());
     for (const Entry& entry : records.entries) {
-      summary.entries.push_back(EntrySummary{entry.id, entry.name, entry.chain_id, entry.word_count,
-                                             entry.language, entry.created_at,
-                                             entry.last_verified_at});
+      summary.entries.push_back(static_cast<const EntryListing&>(entry));
     }
     return summary;
   } catch (const std::bad_alloc&) {

@@ -15,17 +15,8 @@
 
 namespace tindlebox {
 
-// An entry without its sealed phrase: the members the summary shows.
-struct EntrySummary {
-  std::string id;
-  std::string name;
-  std::string chain_id;
-  std::uint8_t word_count = 0;
-  std::string language;
-  std::uint64_t created_at = 0;
-  std::uint64_t last_verified_at = 0;
-  bool operator==(const EntrySummary&) const = default;
-};
+// An entry as the summary shows it: the record's listing members, without its sealed phrase.
+using EntrySummary = EntryListing;
 
 struct VaultSummary {
   std::uint16_t schema = 1;

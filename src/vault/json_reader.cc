@@ -1,12 +1,8 @@
 #include "vault/json_reader.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include <simdjson.h>
-
 #include "text/utf8.h"
-#include "vault/json_parser.h"
 
 namespace tindlebox {
 namespace {
@@ -33,29 +29,23 @@ int hex_value(int c) {
   return -1;
 }
 
-bool is_number_byte(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+// The character of a one-letter escape (\n), or -1 for a letter that is none.
+int escaped_letter(int c) {
+  switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '/': return '/';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return -1;
+  }
 }
 
-// The decimal digits of the smallest magnitude that rounds to infinity as a double,
-// (2^54 - 1) * 2^970 (half-way between DBL_MAX and 2^1024; the tie goes to the even 2^1024).
-constexpr std::string_view kOverflowDigits =
-    "17976931348623158079372897140530341507993413271003782693617377898044496829276475094664"
-    "73699700863829583051458024690625931926025916981818210637050706683069296622480930447364"
-    "60839012620929024434591094917542843553855698393722766810216962649036862817919405600924"
-    "41795440716155680476931002597166018221";
-
-// Whether the correctly rounded double of 0.d1d2d3... * 10^exponent (digits without leading
-// zeros) is infinite, i.e. the magnitude is at least the overflow bound.
-bool rounds_to_infinity(std::string_view digits, std::int64_t exponent) {
-  constexpr std::int64_t kOverflowExponent = 309;  // 0.17976...e309
-  if (exponent != kOverflowExponent) return exponent > kOverflowExponent;
-  for (std::size_t i = 0; i < kOverflowDigits.size(); ++i) {
-    const char d = i < digits.size() ? digits[i] : '0';
-    if (d != kOverflowDigits[i]) return d > kOverflowDigits[i];
-  }
-  // Equal so far: any further non-zero digit lies above the bound; the bound itself overflows.
-  return true;
+bool is_number_byte(std::uint8_t c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 void append_bytes(std::string& out, const std::uint8_t* data, std::size_t n) {
@@ -66,19 +56,6 @@ template <class Out>
 void append_bytes(Out& out, const std::uint8_t* data, std::size_t n) {
   const auto* chars = reinterpret_cast<const char*>(data);
   out.insert(out.end(), chars, chars + n);
-}
-
-// simdjson's verdict on one number text, parsed from a wiped, padded copy as the one element
-// of an array: as the whole document simdjson would copy it once more, unwiped.
-bool simdjson_accepts_number(std::string_view number) {
-  SecretBytes padded(number.size() + 2 + simdjson::SIMDJSON_PADDING);
-  padded[0] = '[';
-  std::copy(number.begin(), number.end(), padded.begin() + 1);
-  padded[number.size() + 1] = ']';
-  choose_json_implementation();
-  simdjson::dom::parser parser;
-  simdjson::dom::element value;
-  return parser.parse(padded.data(), number.size() + 2, false).get(value) == simdjson::SUCCESS;
 }
 
 }  // namespace
@@ -98,6 +75,8 @@ bool JsonReader::fill() {
 }
 
 int JsonReader::next_byte() { return fill() ? *pos_++ : -1; }
+
+int JsonReader::peek_raw() { return fill() ? *pos_ : -1; }
 
 int JsonReader::peek_slowly() {
   for (;;) {
@@ -150,33 +129,53 @@ bool JsonReader::read_hex4(std::uint32_t& out) {
   return true;
 }
 
+// After the backslash. A high surrogate escape followed at once by an escaped low one is one
+// character. Any other surrogate escape stands alone: JSON's grammar allows it, UTF-8 cannot
+// hold it, so it is refused or, where `lone` says so, read as U+FFFD.
 template <class Out>
-bool JsonReader::read_escape(Out& out) {
+bool JsonReader::read_escape(Out& out, Surrogates lone) {
   const int c = next_byte();
-  switch (c) {
-    case '"': out.push_back('"'); return true;
-    case '\\': out.push_back('\\'); return true;
-    case '/': out.push_back('/'); return true;
-    case 'b': out.push_back('\b'); return true;
-    case 'f': out.push_back('\f'); return true;
-    case 'n': out.push_back('\n'); return true;
-    case 'r': out.push_back('\r'); return true;
-    case 't': out.push_back('\t'); return true;
-    case 'u': break;
-    default: return false;
+  if (c != 'u') {
+    const int letter = escaped_letter(c);
+    if (letter < 0) return false;
+    out.push_back(static_cast<char>(letter));
+    return true;
   }
   std::uint32_t code_point = 0;
   if (!read_hex4(code_point)) return false;
-  if (code_point >= 0xDC00 && code_point <= 0xDFFF) return false;  // a low surrogate alone
-  if (code_point >= 0xD800 && code_point < 0xDC00) {
-    // A high surrogate must be followed at once by an escaped low one.
-    std::uint32_t low = 0;
-    if (next_byte() != '\\' || next_byte() != 'u' || !read_hex4(low)) return false;
-    if (low < 0xDC00 || low > 0xDFFF) return false;
-    code_point = (((code_point - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
+  for (;;) {
+    if (code_point < 0xD800 || code_point > 0xDFFF) {
+      append_utf8(out, static_cast<char32_t>(code_point));
+      return true;
+    }
+    const bool paired_next = code_point < 0xDC00 && peek_raw() == '\\';
+    if (!paired_next) {
+      if (lone == Surrogates::kRefused) return false;
+      append_utf8(out, U'\uFFFD');
+      return true;
+    }
+    ++pos_;  // the backslash of the escape after the high surrogate
+    const int after = next_byte();
+    if (after == 'u') {
+      std::uint32_t next = 0;
+      if (!read_hex4(next)) return false;
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        append_utf8(out, static_cast<char32_t>(
+                             (((code_point - 0xD800) << 10) | (next - 0xDC00)) + 0x10000));
+        return true;
+      }
+      if (lone == Surrogates::kRefused) return false;
+      append_utf8(out, U'\uFFFD');
+      code_point = next;  // read as if it came first: it may begin a pair of its own
+      continue;
+    }
+    if (lone == Surrogates::kRefused) return false;
+    append_utf8(out, U'\uFFFD');
+    const int letter = escaped_letter(after);
+    if (letter < 0) return false;
+    out.push_back(static_cast<char>(letter));
+    return true;
   }
-  append_utf8(out, static_cast<char32_t>(code_point));
-  return true;
 }
 
 // One UTF-8 sequence of two to four bytes (RFC 3629), which may run across pieces.
@@ -210,7 +209,7 @@ bool JsonReader::read_multibyte(Out& out, std::uint8_t lead) {
 }
 
 template <class Out>
-bool JsonReader::read_string_into(Out& out) {
+bool JsonReader::read_string_into(Out& out, Surrogates lone) {
   if (!expect('"')) return false;
   for (;;) {
     if (!fill()) return false;  // unclosed
@@ -227,7 +226,7 @@ bool JsonReader::read_string_into(Out& out) {
     const std::uint8_t c = *pos_++;
     if (c == '"') return true;
     if (c == '\\') {
-      if (!read_escape(out)) return false;
+      if (!read_escape(out, lone)) return false;
     } else if (c < 0x20) {
       return false;  // control characters must be escaped
     } else if (!read_multibyte(out, c)) {
@@ -236,11 +235,13 @@ bool JsonReader::read_string_into(Out& out) {
   }
 }
 
-bool JsonReader::read_string(std::string& out) { return read_string_into(out); }
+bool JsonReader::read_string(std::string& out) {
+  return read_string_into(out, Surrogates::kRefused);
+}
 
 bool JsonReader::read_key(std::string_view& key) {
   scratch_.clear();
-  if (!read_string_into(scratch_)) return false;
+  if (!read_string_into(scratch_, Surrogates::kReplaced)) return false;
   key = std::string_view(scratch_.data(), scratch_.size());
   return true;
 }
@@ -253,9 +254,9 @@ bool JsonReader::read_literal(std::string_view word) {
   return true;
 }
 
-// The number grammar of RFC 8259 over the text in scratch_, with simdjson's limits: an integer
-// must fit int64 when negative and uint64 otherwise; a number with fraction or exponent must
-// not round to infinity.
+// The number grammar of RFC 8259 over the number's text, gathered in scratch_ (it may run
+// across pieces). Any number the grammar allows is valid, however large or long: its value
+// matters only when it is an integer a record member asks for.
 JsonReader::Number JsonReader::read_number(std::uint64_t& value) {
   if (peek() < 0) return Number::kInvalid;
   // The common case, a plain unsigned integer of at most 19 digits that ends inside this piece,
@@ -277,79 +278,43 @@ JsonReader::Number JsonReader::read_number(std::uint64_t& value) {
     if (pos_ != end_ || !fill()) break;
   }
   const std::string_view text(scratch_.data(), scratch_.size());
+  const auto digits_from = [&text](std::size_t i) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return end - i;
+  };
   std::size_t i = 0;
   const bool negative = i < text.size() && text[i] == '-';
   if (negative) ++i;
   const std::size_t int_start = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  const std::size_t int_digits = i - int_start;
+  const std::size_t int_digits = digits_from(i);
   if (int_digits == 0 || (text[int_start] == '0' && int_digits > 1)) return Number::kInvalid;
-  std::size_t frac_start = i;
-  std::size_t frac_digits = 0;
-  bool is_float = false;
+  i += int_digits;
+  bool integer = true;
   if (i < text.size() && text[i] == '.') {
-    is_float = true;
-    frac_start = ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    frac_digits = i - frac_start;
+    const std::size_t frac_digits = digits_from(++i);
     if (frac_digits == 0) return Number::kInvalid;
+    i += frac_digits;
+    integer = false;
   }
-  std::int64_t exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    is_float = true;
     ++i;
-    bool exponent_negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
-    const std::size_t exp_start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      // Far beyond any double either way; capping keeps the sum below from overflowing.
-      if (exponent < 1000000000) exponent = exponent * 10 + (text[i] - '0');
-      ++i;
-    }
-    if (i == exp_start) return Number::kInvalid;
-    if (exponent_negative) exponent = -exponent;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exp_digits = digits_from(i);
+    if (exp_digits == 0) return Number::kInvalid;
+    i += exp_digits;
+    integer = false;
   }
   if (i != text.size()) return Number::kInvalid;
+  if (!integer) return Number::kOther;
 
-  if (is_float && int_digits + frac_digits + (frac_digits != 0 ? 1 : 0) > 19) {
-    // More digits than simdjson reads exactly on its fast path: its slower path decides, in a
-    // way of its own at the extremes, so it is asked itself (rare: writers use few digits).
-    return simdjson_accepts_number(text) ? Number::kFloat : Number::kInvalid;
-  }
-  if (is_float) {
-    // The significant digits, leading zeros dropped, read as 0.ddd * 10^scale.
-    std::string_view digits_int = text.substr(int_start, int_digits);
-    std::string_view digits_frac = text.substr(frac_start, frac_digits);
-    std::int64_t scale = static_cast<std::int64_t>(digits_int.size()) + exponent;
-    const std::size_t int_zeros = std::min(digits_int.find_first_not_of('0'), digits_int.size());
-    digits_int.remove_prefix(int_zeros);
-    scale -= static_cast<std::int64_t>(int_zeros);
-    if (digits_int.empty()) {
-      const std::size_t frac_zeros =
-          std::min(digits_frac.find_first_not_of('0'), digits_frac.size());
-      digits_frac.remove_prefix(frac_zeros);
-      scale -= static_cast<std::int64_t>(frac_zeros);
-      if (digits_frac.empty()) return Number::kFloat;  // zero
-    }
-    char significant[20];  // at most 19 digits get here
-    const std::size_t count = digits_int.size() + digits_frac.size();
-    digits_int.copy(significant, digits_int.size());
-    digits_frac.copy(significant + digits_int.size(), digits_frac.size());
-    const bool infinite = rounds_to_infinity(std::string_view(significant, count), scale);
-    return infinite ? Number::kInvalid : Number::kFloat;
-  }
-
-  if (int_digits > (negative ? 19u : 20u)) return Number::kInvalid;
   std::uint64_t magnitude = 0;
   for (std::size_t k = int_start; k < int_start + int_digits; ++k) {
     const auto digit = static_cast<std::uint64_t>(text[k] - '0');
-    if (magnitude > (UINT64_MAX - digit) / 10) return Number::kInvalid;
+    if (magnitude > (UINT64_MAX - digit) / 10) return Number::kOther;  // beyond 64 bits
     magnitude = magnitude * 10 + digit;
   }
-  if (negative) {
-    if (magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) return Number::kInvalid;
-    if (magnitude != 0) return Number::kNegative;
-  }
+  if (negative && magnitude != 0) return Number::kOther;  // "-0" is 0
   value = magnitude;
   return Number::kUnsigned;
 }

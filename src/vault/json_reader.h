@@ -1,10 +1,11 @@
 // A pull reader for JSON text (RFC 8259) that arrives in consecutive pieces, so a payload can
 // be decrypted and read one window at a time and its records built as the text goes by, with
-// no document tree. It accepts exactly what simdjson's DOM parser accepts: valid UTF-8,
-// integers that fit 64 bits, numbers that stay finite (one with more than 19 digits is handed
-// to simdjson itself, whose slower path has its own verdict at the extremes), at most 1023
-// levels of non-empty containers. Every reading call returns false on text it cannot accept; the caller then
-// drops whatever it built.
+// no document tree. It decides every value itself. Any text the grammar allows reads, as long
+// as it is valid UTF-8 and its non-empty containers nest fewer than kMaxDepth levels: values the
+// records skip may hold numbers of any size and escaped surrogates without their partner.
+// Strings a record keeps must be whole characters, integers it keeps must fit their member.
+// Every reading call returns false on text it cannot accept; the caller then drops whatever it
+// built.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,9 @@ class WholeJson final : public JsonPieces {
 class JsonReader {
  public:
   // Nesting level of the outermost container; a non-empty container at kMaxDepth or deeper is
-  // refused (empty ones are not counted, as in simdjson).
+  // refused, so that a hostile payload cannot make the reader recurse without end (empty ones
+  // open no level). simdjson, with which the reader is compared, draws the line at the same
+  // place.
   static constexpr int kRootLevel = 1;
   static constexpr int kMaxDepth = 1024;
 
@@ -67,9 +70,10 @@ class JsonReader {
   // Takes the ':' between a member name and its value.
   bool colon();
 
-  // A string, unescaped, appended to `out`.
+  // A string, unescaped, appended to `out`; an escaped surrogate without its partner fails.
   bool read_string(std::string& out);
-  // A member name, unescaped; the view lasts until the next call on this reader.
+  // A member name, unescaped (an escaped surrogate without its partner as U+FFFD, which no
+  // known name holds); the view lasts until the next call on this reader.
   bool read_key(std::string_view& key);
   // An integer without fraction or exponent, not negative ("-0" is 0), at most `max`; any other
   // value fails.
@@ -81,17 +85,20 @@ class JsonReader {
   bool fill();
   int peek_slowly();
   int next_byte();
+  int peek_raw();  // the next byte, white space or not; -1 at the end
   bool expect(char c);
+  enum class Surrogates { kRefused, kReplaced };
   template <class Out>
-  bool read_string_into(Out& out);
+  bool read_string_into(Out& out, Surrogates lone);
   template <class Out>
-  bool read_escape(Out& out);
+  bool read_escape(Out& out, Surrogates lone);
   template <class Out>
   bool read_multibyte(Out& out, std::uint8_t lead);
   bool read_hex4(std::uint32_t& out);
   bool read_literal(std::string_view word);
-  // The number's text into scratch_; kind of number it is (and its value if an integer).
-  enum class Number { kInvalid, kUnsigned, kNegative, kFloat };
+  // Reads a number; whether it is one, and whether it is an unsigned 64-bit integer (then its
+  // value is set).
+  enum class Number { kInvalid, kUnsigned, kOther };
   Number read_number(std::uint64_t& value);
 
   JsonPieces& pieces_;

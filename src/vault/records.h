@@ -37,7 +37,9 @@ struct VaultHeader {
   bool operator==(const VaultHeader&) const = default;
 };
 
-struct Entry {
+// The members of an entry that say nothing of its sealed phrase: all of an entry that a summary
+// shows, and the start of its record in the payload.
+struct EntryListing {
   std::string id;
   std::string name;
   std::string chain_id;
@@ -45,6 +47,10 @@ struct Entry {
   std::string language;
   std::uint64_t created_at = 0;
   std::uint64_t last_verified_at = 0;
+  bool operator==(const EntryListing&) const = default;
+};
+
+struct Entry : EntryListing {
   std::string phrase_nonce;
   std::string phrase_ciphertext;
   bool operator==(const Entry&) const = default;

@@ -28,11 +28,10 @@ inline constexpr std::array<std::string_view, 9> kEntryMembers = {"id",
                                                                   "phrase_nonce",
                                                                   "phrase_ciphertext"};
 
-// The seven members of an entry that say nothing of its sealed phrase, in declaration order:
-// all of an entry that the summary shows, and the start of its record in the payload.
-// `Listing` is Entry or any record with these seven members.
-template <class Out, class Listing>
-void write_entry_listing(json::ObjectWriter<Out>& object, const Listing& entry) {
+// The members of EntryListing, in declaration order: all of an entry that the summary shows,
+// and the start of its record in the payload.
+template <class Out>
+void write_entry_listing(json::ObjectWriter<Out>& object, const EntryListing& entry) {
   object.text_member(kEntryMembers[0], entry.id);
   object.text_member(kEntryMembers[1], entry.name);
   object.text_member(kEntryMembers[2], entry.chain_id);

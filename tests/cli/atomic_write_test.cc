@@ -112,6 +112,45 @@ TEST_F(PlantedFaults, AFailedFsyncIsReportedAndLeavesTheOldFileAndNoTemporaryFil
   }
 }
 
+TEST_F(PlantedFaults, TheFolderIsFlushedAfterTheRenameAndEinvalCountsAsFlushed) {
+  for (const WriteMode mode : {WriteMode::kReplace, WriteMode::kCreateNew}) {
+    const char* what = mode == WriteMode::kReplace ? "replace" : "new file";
+    // Only the flushes after the first fail: the one after the rename.
+    {
+      const TempDir dir;
+      const std::string target = dir.file("vault.tbx");
+      if (mode == WriteMode::kReplace) write_bytes(target, "alt");
+      write_seam::Faults faults;
+      faults.directory_fsync_error = EIO;
+      faults.directory_fsyncs_before_error = 1;
+      write_seam::set_faults(faults);
+      try {
+        write_file_atomically(target, kNew, mode);
+        ADD_FAILURE() << what << ": the folder was not flushed after the rename";
+      } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Datei geschrieben, aber das Verzeichnis"),
+                  std::string::npos)
+            << what << ": " << failure.what();
+      }
+      write_seam::set_faults({});
+      EXPECT_EQ(read_bytes(target), kNew) << what << ": the rename itself stands";
+      EXPECT_EQ(dir.list(), std::vector<std::string>{"vault.tbx"}) << what;
+    }
+    // A file system that cannot flush a folder at all.
+    {
+      const TempDir dir;
+      const std::string target = dir.file("vault.tbx");
+      if (mode == WriteMode::kReplace) write_bytes(target, "alt");
+      write_seam::Faults faults;
+      faults.directory_fsync_error = EINVAL;
+      write_seam::set_faults(faults);
+      EXPECT_NO_THROW(write_file_atomically(target, kNew, mode)) << what;
+      write_seam::set_faults({});
+      EXPECT_EQ(read_bytes(target), kNew) << what;
+    }
+  }
+}
+
 TEST(AtomicWrite, ReplaceGivesModeSixHundredAndLeavesNoTemporaryFile) {
   const TempDir dir;
   const std::string target = dir.file("vault.tbx");

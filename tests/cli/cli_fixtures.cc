@@ -12,6 +12,7 @@
 #include "native/summary.h"
 #include "recovery/recovery_key.h"
 #include "support/vault_fixtures.h"
+#include "vault/file_format.h"
 #include "vault/lifecycle.h"
 
 namespace tindlebox::testing {
@@ -49,7 +50,8 @@ void write_bytes(const std::string& path, std::string_view bytes) {
 }
 
 CheapVault make_cheap_vault(const TempDir& dir,
-                            const std::vector<std::pair<std::string, std::string>>& entries) {
+                            const std::vector<std::pair<std::string, std::string>>& entries,
+                            const std::function<void(std::vector<Entry>&)>& change) {
   const auto password =
       std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()), kPassword.size());
   Result<SecretText> key = generate_recovery_key();
@@ -66,6 +68,12 @@ CheapVault make_cheap_vault(const TempDir& dir,
     if (!added.ok()) throw std::runtime_error("add_entry " + error_message(added.error()));
     file = std::move(added).value().file;
     out.ids.push_back(open_vault.records.entries.back().id);
+  }
+  if (change) {
+    change(open_vault.records.entries);
+    Result<std::vector<std::uint8_t>> sealed = seal_vault(open_vault);
+    if (!sealed.ok()) throw std::runtime_error("seal_vault");
+    file = std::move(sealed).value();
   }
   out.vault = dir.file("vault.tbx");
   out.password = dir.file("password.txt");

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "vault/records.h"
 
 namespace tindlebox::testing {
 
@@ -29,6 +32,9 @@ inline constexpr std::string_view kJapanese12 =
     "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x93\xe3\x81\x8f\xe3\x81\x97\xe3\x82\x93\xe3\x80\x80"
     "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x93\xe3\x81\x8f\xe3\x81\x97\xe3\x82\x93\xe3\x80\x80"
     "\xe3\x81\x82\xe3\x81\x8a\xe3\x81\x9e\xe3\x82\x89";
+// A second English phrase (a BIP39 test vector), for an entry that is not a duplicate.
+inline constexpr std::string_view kOtherEnglish12 =
+    "legal winner thank year wave sausage worth useful legal winner thank yellow";
 
 class TempDir {
  public:
@@ -54,9 +60,12 @@ struct CheapVault {
   std::vector<std::string> ids;  // of the entries, in order
 };
 
-// A vault in `dir` holding one entry per (name, phrase), all with chain profile "bitcoin".
+// A vault in `dir` holding one entry per (name, phrase), all with chain profile "bitcoin";
+// with `change`, the stored entries are changed by it before the file is sealed (damage that
+// the library's own add never makes).
 CheapVault make_cheap_vault(const TempDir& dir,
-                            const std::vector<std::pair<std::string, std::string>>& entries);
+                            const std::vector<std::pair<std::string, std::string>>& entries,
+                            const std::function<void(std::vector<Entry>&)>& change = {});
 
 std::vector<std::uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, std::string_view bytes);

@@ -48,9 +48,6 @@ int decode_status(int raw) {
 
 std::string cli_binary() { return TB_CLI_BINARY; }
 
-namespace {
-
-// `program` (found on PATH unless it has a slash) with `args`, as run_cli describes.
 CliResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const CliOptions& options) {
   int in[2], out[2], err[2];
@@ -101,6 +98,15 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
   close(in[1]);
 
   CliResult result;
+  int raw = 0;
+  bool ended = false;
+  if (options.when_stopped) {
+    if (waitpid(pid, &raw, WUNTRACED) == pid && WIFSTOPPED(raw)) {
+      options.when_stopped(pid);
+    } else {
+      ended = true;
+    }
+  }
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
@@ -119,20 +125,19 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
       }
     }
   }
-  int raw = 0;
-  waitpid(pid, &raw, 0);
+  if (!ended) waitpid(pid, &raw, 0);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
   result.core_dumped = WIFSIGNALED(raw) && WCOREDUMP(raw);
   return result;
 }
 
-}  // namespace
 
-std::vector<std::string> screen_after(const std::string& output, unsigned short columns) {
+std::vector<std::string> screen_after(const std::string& output, unsigned short columns,
+                                      unsigned short height) {
   const std::string script =
       "import sys, pyte\n"
-      "screen = pyte.Screen(" + std::to_string(columns) + ", 24)\n"
+      "screen = pyte.Screen(" + std::to_string(columns) + ", " + std::to_string(height) + ")\n"
       "pyte.ByteStream(screen).feed(sys.stdin.buffer.read())\n"
       "sys.stdout.write('\\n'.join(line.rstrip() for line in screen.display) + '\\n')\n";
   CliOptions options;
@@ -155,9 +160,10 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
 }
 
 PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt,
-                       std::optional<uid_t> run_as, unsigned short columns) {
+                       std::optional<uid_t> run_as, unsigned short columns,
+                       unsigned short rows) {
   winsize size{};
-  size.ws_row = 24;
+  size.ws_row = rows;
   size.ws_col = columns;
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty");

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct CliOptions {
   std::optional<std::string> write_faults;
   std::string stdout_path;  // standard output to this file instead of a pipe
   std::optional<uid_t> run_as;  // user (and group) to run as; needs root
+  // Called once with the tool's pid if it stops itself (SIGSTOP, from a planted write fault);
+  // the tool goes on when the callback sends it SIGCONT.
+  std::function<void(pid_t)> when_stopped;
 };
 
 inline CliOptions with_stdin(std::string text) {
@@ -43,6 +47,10 @@ inline CliOptions with_stdin(std::string text) {
 // SIGTERM, SIGHUP and SIGQUIT start at their defaults.
 CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options = {});
 
+// Another program (found on PATH unless it has a slash) run the same way.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const CliOptions& options = {});
+
 // The executable on a pseudo-terminal that is its controlling terminal and its standard input,
 // output and error. The test keeps both ends open, so the terminal's settings can be read at any
 // time, also after the tool has ended.
@@ -52,7 +60,8 @@ class PtySession {
   // `ignore_interrupt` with SIGINT ignored, as under nohup; with `run_as`
   // as that user (and group), with the core size limit raised as far as allowed.
   explicit PtySession(const std::vector<std::string>& args, bool ignore_interrupt = false,
-                      std::optional<uid_t> run_as = std::nullopt, unsigned short columns = 80);
+                      std::optional<uid_t> run_as = std::nullopt, unsigned short columns = 80,
+                      unsigned short rows = 24);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -90,8 +99,9 @@ class PtySession {
   std::size_t seen_ = 0;
 };
 
-// What a terminal of `columns` × 24 cells shows after `output` (python3-pyte), row by row.
-std::vector<std::string> screen_after(const std::string& output, unsigned short columns);
+// What a terminal of `columns` × `rows` cells shows after `output` (python3-pyte), row by row.
+std::vector<std::string> screen_after(const std::string& output, unsigned short columns,
+                                      unsigned short rows = 24);
 
 // The executable under test, and its test build with the write faults of cli/write_seam.h.
 std::string cli_binary();

@@ -66,7 +66,7 @@ TEST(CliEndToEnd, CreateAddListRevealDeleteWithSecretsFromFiles) {
   ASSERT_EQ(japanese.status, 0) << japanese.err;
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"backup.tbx", "key.txt", "pw.txt"}));
 
-  const CliResult listed = run_cli(with_secrets({"list", vault}));
+  const CliResult listed = run_cli(with_secrets({"list", vault, "--long"}));
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("Ledger alt"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("Englisch"), std::string::npos);
@@ -92,7 +92,7 @@ TEST(CliEndToEnd, CreateAddListRevealDeleteWithSecretsFromFiles) {
 
   const CliResult deleted = run_cli(with_secrets({"delete", vault, ids[0].substr(0, 5), "--yes"}));
   ASSERT_EQ(deleted.status, 0) << deleted.err;
-  const CliResult after = run_cli(with_secrets({"list", vault}));
+  const CliResult after = run_cli(with_secrets({"list", vault, "--long"}));
   ASSERT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(after.out.find("Ledger alt"), std::string::npos) << after.out;
   EXPECT_EQ(ids_in(after.out), std::vector<std::string>{ids[1]});

@@ -1,5 +1,6 @@
 // What goes wrong, through the executable: every vault failure ends with its exit status (3 for
-// credentials, 4 for a file that is not a readable vault, 1 otherwise) and the library's German
+// password or recovery key, 4 for a file that is not a readable vault whatever the credentials,
+// 1 otherwise) and the library's German
 // message and leaves the file as it was; every misuse ends with 2 and the command's usage; a
 // write that fails midway leaves the old file byte for byte.
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
   std::string random_key(32, '\x5a');
   write_bytes(dir_.file("other.key"), random_key);
   write_bytes(dir_.file("short.key"), random_key.substr(0, 31));
+  write_bytes(dir_.file("long-pw.txt"), std::string(8193, 'p') + "\n");
 
   const std::string& vault = vault_.vault;
   const std::string device_key_hint =
@@ -71,19 +73,18 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
        "(13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen)."},
       {"device key of another vault",
        {"list", vault, "--device-key-file", dir_.file("other.key")},
-       3, "Vault-Datei ist beschädigt oder manipuliert" + device_key_hint},
+       4, "Vault-Datei ist beschädigt oder manipuliert" + device_key_hint},
       {"device key too short",
        {"list", vault, "--device-key-file", dir_.file("short.key")},
        1, "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"},
-      {"unknown id", with({"reveal", vault, "xyz", "--word", "1"}, secrets()), 1,
+      {"unknown id", with({"reveal", vault, "0abc", "--word", "1"}, secrets()), 1,
        "Eintrag wurde nicht gefunden"},
       {"unknown id on delete", with({"delete", vault, "0123456789abcdef", "--yes"}, secrets()), 1,
        "Eintrag wurde nicht gefunden"},
-      {"word beyond the phrase", with({"reveal", vault, vault_.ids[0], "--word", "13"}, secrets()), 1,
-       "Eingabe ist ungültig: Wortposition ist ungültig"},
-      {"name too long",
-       with({"add", vault, "--name", std::string(81, 'n'), "--chain", "bitcoin"}, secrets()), 1,
-       "Eingabe ist ungültig: Name muss 1 bis 80 Zeichen lang sein"},
+      {"password file over the limit",
+       {"list", vault, "--password-file", dir_.file("long-pw.txt"), "--recovery-key-file",
+        vault_.recovery_key},
+       1, dir_.file("long-pw.txt") + ": Eingabe ist zu lang (höchstens 8192 Bytes)"},
       {"missing vault file", with({"list", dir_.file("nirgends.tbx")}, secrets()), 4,
        "Lesen fehlgeschlagen: " + dir_.file("nirgends.tbx") +
            ": Datei oder Verzeichnis nicht gefunden"},
@@ -122,8 +123,9 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
        "Nicht unterstützte Vault-Version"},
       {with({"list", dir_.file("flipped.tbx")}, secrets()), 4,
        "Vault-Datei ist beschädigt oder manipuliert"},
-      // With a device key the same damage cannot be told from a wrong key.
-      {with({"list", dir_.file("flipped.tbx")}, {"--device-key-file", vault_.device_key}), 3,
+      // With a device key the same damage cannot be told from a wrong key: the same status
+      // as with password and key, and a hint.
+      {with({"list", dir_.file("flipped.tbx")}, {"--device-key-file", vault_.device_key}), 4,
        "Vault-Datei ist beschädigt oder manipuliert\nHinweis: Mit einem Geräteschlüssel heisst "
        "das meist, dass der Schlüssel zu einem anderen Vault gehört; sonst ist die Datei "
        "beschädigt."},
@@ -187,7 +189,8 @@ TEST_F(CliFailures, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical) {
   CliOptions half = with_stdin(std::string(kEnglish12));
   half.file_size_limit = 32768;
   for (const std::vector<std::string>& command :
-       {with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin"}, secrets()),
+       {with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--allow-duplicate"},
+             secrets()),
         with({"delete", vault_.vault, vault_.ids[1], "--yes"}, secrets())}) {
     const CliResult result = run_cli(command, half);
     EXPECT_EQ(result.status, 1) << command[0] << "\n" << result.err;
@@ -212,7 +215,8 @@ TEST_F(CliFailures, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical) {
 
   // The same change without the limit goes through.
   const CliResult added =
-      run_cli(with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin"}, secrets()),
+      run_cli(with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--allow-duplicate"},
+                   secrets()),
               with_stdin(std::string(kEnglish12)));
   EXPECT_EQ(added.status, 0) << added.err;
   EXPECT_NE(read_bytes(vault_.vault), original_);
@@ -268,6 +272,33 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
        "Aufruf: tindlebox delete"},
       {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name erwartet einen Wert",
        "Aufruf: tindlebox add"},
+      // Checked before anything is read or asked (no secret files, no terminal), each with the
+      // limit it breaks.
+      {{"add", v, "--name", std::string(81, 'n'), "--chain", "bitcoin"},
+       "Der Name muss 1 bis 80 Zeichen lang sein; dieser hat 81",
+       "Aufruf: tindlebox add"},
+      {{"add", v, "--name", " \t ", "--chain", "bitcoin"},
+       "Der Name muss 1 bis 80 Zeichen lang sein; dieser hat 0",
+       "Aufruf: tindlebox add"},
+      {{"add", v, "--name", "n", "--chain", std::string(81, 'c')},
+       "Das Chain-Profil muss 1 bis 80 Bytes lang sein; dieses hat 81",
+       "Aufruf: tindlebox add"},
+      {{"reveal", v, "xyz", "--word", "1"},
+       "Die Eintrags-ID besteht aus Hexadezimalziffern (0 bis 9, a bis f)",
+       "Aufruf: tindlebox reveal"},
+      {{"delete", v, id + "0", "--yes"},
+       "Eine Eintrags-ID hat 32 Zeichen; diese ist länger",
+       "Aufruf: tindlebox delete"},
+      {{"reveal", v, id, "--word", "25"},
+       "Wortposition 25: ein Eintrag hat höchstens 24 Wörter",
+       "Aufruf: tindlebox reveal"},
+      {{"reveal", v, id, "--word", "99999999999"},
+       "Wortposition 25: ein Eintrag hat höchstens 24 Wörter",
+       "Aufruf: tindlebox reveal"},
+      // Only the opened vault knows the entry's own count.
+      {with({"reveal", v, id, "--word", "13"}, secrets()),
+       "Wortposition 13: der Eintrag hat 12 Wörter",
+       "Aufruf: tindlebox reveal"},
       {{"create", dir_.file("neu.tbx"), "--new-key", "--recovery-key-file", vault_.recovery_key},
        "--new-key und --recovery-key-file schliessen einander aus",
        "Aufruf: tindlebox create"},

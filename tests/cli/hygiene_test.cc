@@ -29,8 +29,8 @@ class CliHygiene : public ::testing::Test {
     names_ = dir_.list();
   }
   std::vector<std::string> add() const {
-    return {"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--device-key-file",
-            vault_.device_key};
+    return {"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--allow-duplicate",
+            "--device-key-file", vault_.device_key};
   }
   std::vector<std::string> create(const std::string& path) const {
     return {"create", path, "--new-key", "--no-qr", "--password-file", vault_.password};
@@ -130,6 +130,120 @@ TEST_F(CliHygiene, FailedFsyncsThroughTheExecutableLeaveTheOldFile) {
   }
 }
 
+// The flush of the folder after the rename is what makes the change survive a power cut: when
+// only that one fails, the tool says the file is written but not yet safe (status 1), and a file
+// system that cannot flush folders at all (EINVAL) is no failure.
+TEST_F(CliHygiene, TheFolderFlushAfterTheRenameIsReportedAndEinvalIsNone) {
+  for (const std::vector<std::string>& command : {add(), create(dir_.file("neu.tbx"))}) {
+    std::filesystem::remove(dir_.file("neu.tbx"));
+    write_bytes(vault_.vault, std::string(original_.begin(), original_.end()));
+    CliOptions options = with_stdin(std::string(kEnglish12));
+    options.write_faults = "second-dir-fsync-eio";
+    const CliResult late = run_cli(command, options);
+    EXPECT_EQ(late.status, 1) << command[0] << "\n" << late.err;
+    EXPECT_NE(late.err.find("Datei geschrieben, aber das Verzeichnis konnte nicht auf den "
+                            "Datenträger gebracht werden: " + dir_.path() + ": Ein-/Ausgabefehler"),
+              std::string::npos)
+        << late.err;
+    if (command[0] == "add") {
+      EXPECT_NE(read_bytes(vault_.vault), original_) << "the change is in place";
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(dir_.file("neu.tbx")));
+    }
+
+    std::filesystem::remove(dir_.file("neu.tbx"));
+    write_bytes(vault_.vault, std::string(original_.begin(), original_.end()));
+    options.write_faults = "dir-fsync-einval";
+    const CliResult einval = run_cli(command, options);
+    EXPECT_EQ(einval.status, 0) << command[0] << "\n" << einval.err;
+    EXPECT_EQ(einval.err.find("Verzeichnis"), std::string::npos) << einval.err;
+  }
+}
+
+// The tool stops itself (a planted SIGSTOP) right after mkostemp, before the name it chose is
+// registered for the signal handler; the test sends the signal there and lets it go on.
+TEST_F(CliHygiene, ASignalRightAfterTheTemporaryFileIsMadeLeavesNoTemporaryFile) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const std::vector<std::string>& command : {add(), create(dir_.file("neu.tbx"))}) {
+      CliOptions options = with_stdin(std::string(kEnglish12));
+      options.write_faults = "stop-after-mkostemp";
+      bool stopped = false;
+      options.when_stopped = [&](pid_t pid) {
+        stopped = true;
+        kill(pid, signal_number);
+        kill(pid, SIGCONT);
+      };
+      const CliResult result = run_cli(command, options);
+      ASSERT_TRUE(stopped) << command[0] << "\n" << result.err;
+      EXPECT_EQ(result.signal, signal_number) << command[0] << "\n" << result.err;
+      EXPECT_EQ(read_bytes(vault_.vault), original_) << command[0];
+      EXPECT_EQ(dir_.list(), names_) << command[0] << ": temporary file left behind";
+    }
+  }
+}
+
+// A signal once the change is renamed into place ends the tool only after it said so, with
+// status 0: a script that retries on a signal's status would otherwise add the entry twice.
+TEST_F(CliHygiene, ASignalAfterTheRenameStillReportsTheChangeAsMade) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    write_bytes(vault_.vault, std::string(original_.begin(), original_.end()));
+    CliOptions options = with_stdin(std::string(kEnglish12));
+    options.write_faults = "stop-after-rename";
+    options.when_stopped = [&](pid_t pid) {
+      kill(pid, signal_number);
+      kill(pid, SIGCONT);
+    };
+    const CliResult added = run_cli(add(), options);
+    EXPECT_EQ(added.signal, 0) << added.err;
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.out.find("Eintrag hinzugefügt: Neu"), std::string::npos) << added.out;
+    EXPECT_NE(read_bytes(vault_.vault), original_);
+    EXPECT_EQ(dir_.list(), names_);
+
+    const std::string target = dir_.file("neu.tbx");
+    std::filesystem::remove(target);
+    const CliResult created = run_cli(create(target), options);
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.out.find("Vault erstellt: " + target), std::string::npos) << created.out;
+    std::filesystem::remove(target);
+  }
+}
+
+// SIGKILL cannot be handled: the temporary file of the killed run stays. The next writer that
+// holds the vault's lock removes it and says so, and leaves everything else alone.
+TEST_F(CliHygiene, TheNextWriterRemovesATemporaryFileAKilledRunLeft) {
+  CliOptions killed = with_stdin(std::string(kEnglish12));
+  killed.write_faults = "stop-after-mkostemp";
+  killed.when_stopped = [](pid_t pid) {
+    kill(pid, SIGKILL);
+  };
+  EXPECT_EQ(run_cli(add(), killed).signal, SIGKILL);
+  std::vector<std::string> left;
+  for (const std::string& name : dir_.list()) {
+    if (name.rfind(".vault.tbx.tmp-", 0) == 0) left.push_back(name);
+  }
+  ASSERT_EQ(left.size(), 1u) << "the killed run should have left its temporary file";
+  // Not this vault's temporary files: another vault's, a longer name, a folder.
+  write_bytes(dir_.file(".other.tbx.tmp-abc123"), "x");
+  write_bytes(dir_.file(".vault.tbx.tmp-abc1234"), "x");
+  std::filesystem::create_directory(dir_.file(".vault.tbx.tmp-dir123"));
+
+  const CliResult added = run_cli(add(), with_stdin(std::string(kEnglish12)));
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(added.err.find("tindlebox: " + left[0] +
+                           " entfernt: eine temporäre Datei, die ein abgebrochener Lauf "
+                           "hinterlassen hatte\n"),
+            std::string::npos)
+      << added.err;
+  std::vector<std::string> expected = names_;
+  for (const char* other : {".other.tbx.tmp-abc123", ".vault.tbx.tmp-abc1234",
+                            ".vault.tbx.tmp-dir123"}) {
+    expected.emplace_back(other);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir_.list(), expected);
+}
+
 TEST_F(CliHygiene, CreateRunsTheLinkFallbackToTheSameEnd) {
   for (const char* faults : {"", "no-renameat2"}) {
     const std::string target = dir_.file(std::string("neu-") + faults + ".tbx");
@@ -173,20 +287,6 @@ TEST_F(CliHygiene, ANewKeyIsOutBeforeTheVaultExists) {
   const CliResult listed = run_cli({"list", target, "--password-file", vault_.password,
                                     "--recovery-key-file", dir_.file("neu-key.txt")});
   EXPECT_EQ(listed.status, 0) << listed.err;
-}
-
-TEST_F(CliHygiene, CreateOnATerminalAsksWhetherTheKeyWasWrittenDown) {
-  for (const char* answer : {"n", "j"}) {
-    const std::string target = dir_.file(std::string("t-") + answer + ".tbx");
-    PtySession tool({"create", target, "--new-key", "--no-qr", "--password-file", vault_.password});
-    ASSERT_TRUE(tool.wait_for("TBRK-")) << tool.output();
-    ASSERT_TRUE(tool.wait_for("Recovery-Key aufgeschrieben?")) << tool.output();
-    EXPECT_FALSE(std::filesystem::exists(target)) << "written before the answer";
-    tool.type(std::string(answer) + "\n");
-    const bool yes = std::string(answer) == "j";
-    EXPECT_EQ(tool.wait_exit(), yes ? 0 : 1) << tool.output();
-    EXPECT_EQ(std::filesystem::exists(target), yes) << tool.output();
-  }
 }
 
 TEST_F(CliHygiene, AFolderThatTakesNoTemporaryFileIsRefusedBeforeAnyPrompt) {

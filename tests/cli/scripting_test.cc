@@ -74,7 +74,8 @@ TEST_F(CliScripting, AVaultFromStandardInput) {
   EXPECT_EQ(by_stdin.status, 0) << by_stdin.err;
   EXPECT_EQ(by_stdin.out, by_path.out);
   const CliResult listed =
-      run_cli({"list", "-", "--device-key-file", vault_.device_key}, with_stdin(vault_text()));
+      run_cli({"list", "-", "--long", "--device-key-file", vault_.device_key},
+              with_stdin(vault_text()));
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find(vault_.ids[0]), std::string::npos) << listed.out;
   const CliResult word = run_cli({"reveal", "-", vault_.ids[0], "--word", "12",

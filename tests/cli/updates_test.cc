@@ -36,8 +36,8 @@ class CliUpdates : public ::testing::Test {
   void SetUp() override { vault_ = make_cheap_vault(dir_, {{"Erster", std::string(kEnglish12)}}); }
 
   std::vector<std::string> add(const std::string& path, const std::string& name) const {
-    return {"add", path, "--name", name, "--chain", "bitcoin", "--device-key-file",
-            vault_.device_key};
+    return {"add", path, "--name", name, "--chain", "bitcoin", "--allow-duplicate",
+            "--device-key-file", vault_.device_key};
   }
 
   TempDir dir_;
@@ -115,7 +115,7 @@ TEST_F(CliUpdates, AFileChangedWhileThePromptWaitsIsNotOverwritten) {
   for (const bool in_place : {false, true}) {
     write_bytes(vault_.vault, std::string(original.begin(), original.end()));
     PtySession tool({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin",
-                     "--recovery-key-file", vault_.recovery_key});
+                     "--allow-duplicate", "--recovery-key-file", vault_.recovery_key});
     ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.output();
     tool.type(std::string(kEnglish12) + "\n");
     ASSERT_TRUE(tool.wait_for("Masterpasswort: ")) << tool.output();

@@ -40,12 +40,13 @@ OpenVault vault_number(int k) {
 }
 
 TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
+  VaultSlot slot;
   std::set<std::string> whole_summaries;
   for (int k = 1; k <= kVaults; ++k) {
     whole_summaries.insert(result_text(summarize(vault_number(k))).value());
   }
 
-  methods::lock();
+  methods::lock(slot);
   std::atomic<bool> done{false};
   std::atomic<int> torn{0};
 
@@ -54,15 +55,15 @@ TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
     readers.emplace_back([&, r] {
       while (!done.load()) {
         if (r % 2 == 0) {
-          Result<std::string> text = result_text(methods::summary());
+          Result<std::string> text = result_text(methods::summary(slot));
           if (text.ok()) {
             if (whole_summaries.count(text.value()) == 0) ++torn;
           } else {
             if (text.error().kind() != ErrorKind::Locked) ++torn;
           }
         } else {
-          (void)methods::is_unlocked();
-          Result<SecretBytes> dek = methods::export_dek();
+          (void)methods::is_unlocked(slot);
+          Result<SecretBytes> dek = methods::export_dek(slot);
           if (!dek.ok()) continue;
           for (std::uint8_t b : dek.value()) {
             if (b != dek.value()[0]) ++torn;
@@ -73,34 +74,35 @@ TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
   }
 
   for (int round = 0; round < 2000; ++round) {
-    install_open_vault(vault_number(round % kVaults + 1));
-    if (round % 3 == 0) methods::lock();
+    install_open_vault(slot, vault_number(round % kVaults + 1));
+    if (round % 3 == 0) methods::lock(slot);
   }
-  methods::lock();
+  methods::lock(slot);
   done.store(true);
   for (std::thread& t : readers) t.join();
 
   EXPECT_EQ(torn.load(), 0);
-  EXPECT_FALSE(methods::is_unlocked());
+  EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
 TEST(SlotThreads, ConcurrentInstallsLeaveExactlyOneOfThem) {
-  methods::lock();
+  VaultSlot slot;
+  methods::lock(slot);
   std::vector<std::thread> writers;
   for (int k = 1; k <= kVaults; ++k) {
-    writers.emplace_back([k] {
-      for (int i = 0; i < 200; ++i) install_open_vault(vault_number(k));
+    writers.emplace_back([k, &slot] {
+      for (int i = 0; i < 200; ++i) install_open_vault(slot, vault_number(k));
     });
   }
   for (std::thread& t : writers) t.join();
-  Result<std::string> text = result_text(methods::summary());
+  Result<std::string> text = result_text(methods::summary(slot));
   ASSERT_TRUE(text.ok());
   bool matches_one = false;
   for (int k = 1; k <= kVaults; ++k) {
     matches_one = matches_one || text.value() == result_text(summarize(vault_number(k))).value();
   }
   EXPECT_TRUE(matches_one) << text.value();
-  methods::lock();
+  methods::lock(slot);
 }
 
 }  // namespace

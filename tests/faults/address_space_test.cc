@@ -95,6 +95,7 @@ using Cap = void (*)(std::uint64_t headroom_mib);
 // In the child: installs a cheap vault, caps the address space, makes the attempt, and exits 0
 // if it failed with CryptoFailure and the cheap vault is still installed, unchanged.
 [[noreturn]] void attempt_under_a_cap(Attempt attempt, Cap cap = cap_address_space) {
+  VaultSlot slot;
   const SecretBytes password = secret_bytes_of(testing::bytes_of("Adressraum ist knapp 42"));
   Result<SecretText> key = methods::generate_recovery_key();
   if (!key.ok()) child_fails(2, "no recovery key");
@@ -102,8 +103,8 @@ using Cap = void (*)(std::uint64_t headroom_mib);
   if (!created.ok()) child_fails(2, "no cheap vault");
   const Bytes& file = created.value().file;
   const Key32& dek = created.value().open_vault.dek;
-  if (!methods::open_with_dek(dek.span(), file).ok()) child_fails(2, "cheap vault not installed");
-  const Result<std::string> before = result_text(methods::summary());
+  if (!methods::open_with_dek(slot, dek.span(), file).ok()) child_fails(2, "cheap vault not installed");
+  const Result<std::string> before = result_text(methods::summary(slot));
   if (!before.ok()) child_fails(2, "no summary");
 
   std::optional<CoreError> error;
@@ -117,11 +118,11 @@ using Cap = void (*)(std::uint64_t headroom_mib);
     }
     if (!methods::security_info(demanding).ok()) child_fails(2, "patched header not accepted");
     cap(512);
-    Result<std::string> unlocked = result_text(methods::unlock_vault(password, key.value().view(), demanding));
+    Result<std::string> unlocked = result_text(methods::unlock_vault(slot, password, key.value().view(), demanding));
     if (!unlocked.ok()) error = unlocked.take_error();
   } else {
     cap(64);
-    Result<Bytes> made = methods::create_vault(password, key.value().view());
+    Result<Bytes> made = methods::create_vault(slot, password, key.value().view());
     if (!made.ok()) error = made.take_error();
   }
 
@@ -129,10 +130,10 @@ using Cap = void (*)(std::uint64_t headroom_mib);
   if (error->kind() != ErrorKind::CryptoFailure) {
     child_fails(4, "failed with: " + error_message(*error));
   }
-  if (!methods::is_unlocked()) child_fails(5, "the previous vault was dropped");
-  const Result<std::string> after = result_text(methods::summary());
+  if (!methods::is_unlocked(slot)) child_fails(5, "the previous vault was dropped");
+  const Result<std::string> after = result_text(methods::summary(slot));
   if (!after.ok() || after.value() != before.value()) child_fails(6, "the previous vault changed");
-  const Result<SecretBytes> exported = methods::export_dek();
+  const Result<SecretBytes> exported = methods::export_dek(slot);
   if (!exported.ok() || !std::equal(exported.value().begin(), exported.value().end(), dek.data())) {
     child_fails(7, "another key is installed");
   }
@@ -145,6 +146,7 @@ using Cap = void (*)(std::uint64_t headroom_mib);
 // would take some 14 times the bucket; the records themselves need a little more than one.
 [[noreturn]] void open_a_full_vault_under_a_cap(Cap cap) {
   constexpr std::size_t kBucket = std::size_t{64} << 20;
+  VaultSlot slot;
   Bytes file;
   Key32 dek;
   {
@@ -157,9 +159,9 @@ using Cap = void (*)(std::uint64_t headroom_mib);
   if (file.size() != kBucket + 208) child_fails(2, "the vault misses the 64 MiB bucket");
   malloc_trim(0);  // what the records took goes back, not to the headroom
   cap(192);
-  const Result<VaultSummary> opened = methods::open_with_dek(dek.span(), file);
+  const Result<VaultSummary> opened = methods::open_with_dek(slot, dek.span(), file);
   if (!opened.ok()) child_fails(3, "failed with: " + error_message(opened.error()));
-  if (!methods::is_unlocked()) child_fails(4, "not installed");
+  if (!methods::is_unlocked(slot)) child_fails(4, "not installed");
   // The summary text the Java side receives, made as the native method makes it.
   if (!result_text(opened.value()).ok()) child_fails(5, "no summary text");
   std::_Exit(0);

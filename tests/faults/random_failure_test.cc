@@ -37,7 +37,6 @@ std::optional<ErrorKind> failure_of(const Result<T>& result) {
 class RandomFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    methods::lock();
     Result<SecretText> key = methods::generate_recovery_key();
     ASSERT_TRUE(key.ok());
     recovery_key_ = std::move(key).value();
@@ -45,35 +44,34 @@ class RandomFailureTest : public ::testing::Test {
     ASSERT_TRUE(created.ok());
     dek_ = created.value().open_vault.dek;
     last_file_ = std::move(created.value().file);
-    ASSERT_TRUE(methods::open_with_dek(dek_.span(), last_file_).ok());
+    ASSERT_TRUE(methods::open_with_dek(slot, dek_.span(), last_file_).ok());
   }
-  void TearDown() override { methods::lock(); }
 
   // Adds an entry with the real source and keeps its file as the last one handed out.
   std::string add_entry(std::string_view name) {
     Result<methods::ChangedFile> file =
-        methods::add_entry(name, "bitcoin", testing::bytes_of(kPhrase));
+        methods::add_entry(slot, name, "bitcoin", testing::bytes_of(kPhrase));
     EXPECT_TRUE(file.ok());
     if (!file.ok()) return {};
     last_file_ = file.value().file();
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     return guard.open_vault()->records.entries.back().id;
   }
 
   // The slot holds the vault of last_file_ under dek_, and last_file_ opens as exactly that.
   void expect_slot_matches_last_file() {
-    ASSERT_TRUE(methods::is_unlocked());
-    const Result<SecretBytes> installed_key = methods::export_dek();
+    ASSERT_TRUE(methods::is_unlocked(slot));
+    const Result<SecretBytes> installed_key = methods::export_dek(slot);
     ASSERT_TRUE(installed_key.ok());
     EXPECT_TRUE(
         std::equal(installed_key.value().begin(), installed_key.value().end(), dek_.data()));
     const Result<OpenVault> reopened = open_with_dek(installed_key.value(), last_file_);
     ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
-    const Result<std::string> current = result_text(methods::summary());
+    const Result<std::string> current = result_text(methods::summary(slot));
     const Result<std::string> of_file = result_text(summarize(reopened.value()));
     ASSERT_TRUE(current.ok() && of_file.ok());
     EXPECT_EQ(current.value(), of_file.value());
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     EXPECT_TRUE(guard.open_vault()->records == reopened.value().records);
     EXPECT_TRUE(guard.open_vault()->header == reopened.value().header);
   }
@@ -115,15 +113,16 @@ class RandomFailureTest : public ::testing::Test {
   std::int64_t clock_now_ = 1700000000;
   testing::FixedClock clock_{clock_now_};
   testing::ScopedClock clock_scope_{clock_};
+  VaultSlot slot;  // each test's own
 };
 
 TEST_F(RandomFailureTest, AddingFailsAtEachDrawAndLeavesTheLastFile) {
   static_cast<void>(add_entry("Erster"));
   const int draws = fail_at_each_draw_then_succeed(
-      [] { return methods::add_entry("Zweiter", "bitcoin", testing::bytes_of(kPhrase)); });
+      [this] { return methods::add_entry(slot, "Zweiter", "bitcoin", testing::bytes_of(kPhrase)); });
   // Entry id, phrase nonce, padding, payload nonce.
   EXPECT_EQ(draws, 4);
-  SlotGuard guard = lock_slot();
+  SlotGuard guard(slot);
   EXPECT_EQ(guard.open_vault()->records.entries.size(), 2u);
 }
 
@@ -132,9 +131,9 @@ TEST_F(RandomFailureTest, DeletingFailsAtEachDrawAndLeavesTheLastFile) {
   const std::string second = add_entry("Zweiter");
   const std::string third = add_entry("Dritter");
   // Padding and payload nonce, for an entry in the middle and for the last one.
-  EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(second); }), 2);
-  EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(third); }), 2);
-  SlotGuard guard = lock_slot();
+  EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(slot, second); }), 2);
+  EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(slot, third); }), 2);
+  SlotGuard guard(slot);
   ASSERT_EQ(guard.open_vault()->records.entries.size(), 1u);
   EXPECT_EQ(guard.open_vault()->records.entries[0].name, "Erster");
 }
@@ -155,41 +154,41 @@ TEST_F(RandomFailureTest, CreatingFailsAtEachDrawAndKeepsTheOpenVault) {
     SCOPED_TRACE(fail_at);
     testing::FailingRandom failing(fail_at);
     testing::ScopedRandom scope(failing);
-    EXPECT_EQ(failure_of(methods::create_vault(password_, recovery_key_.view())),
+    EXPECT_EQ(failure_of(methods::create_vault(slot, password_, recovery_key_.view())),
               ErrorKind::RandomUnavailable);
     EXPECT_EQ(failing.calls(), fail_at);
     expect_slot_matches_last_file();
   }
 
-  methods::lock();
+  methods::lock(slot);
   testing::FailingRandom failing(1);
   testing::ScopedRandom scope(failing);
-  EXPECT_EQ(failure_of(methods::create_vault(password_, recovery_key_.view())),
+  EXPECT_EQ(failure_of(methods::create_vault(slot, password_, recovery_key_.view())),
             ErrorKind::RandomUnavailable);
-  EXPECT_FALSE(methods::is_unlocked());
+  EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
 TEST_F(RandomFailureTest, UnlockingAndReopeningDrawNothing) {
   static_cast<void>(add_entry("Eintrag"));
   testing::FailingRandom failing(1);
   testing::ScopedRandom scope(failing);
-  methods::lock();
-  EXPECT_EQ(failure_of(methods::unlock_vault(password_, recovery_key_.view(), last_file_)),
+  methods::lock(slot);
+  EXPECT_EQ(failure_of(methods::unlock_vault(slot, password_, recovery_key_.view(), last_file_)),
             std::nullopt);
-  methods::lock();
-  EXPECT_EQ(failure_of(methods::open_with_dek(dek_.span(), last_file_)), std::nullopt);
+  methods::lock(slot);
+  EXPECT_EQ(failure_of(methods::open_with_dek(slot, dek_.span(), last_file_)), std::nullopt);
   EXPECT_EQ(failing.calls(), 0);
   expect_slot_matches_last_file();
 
   // Nor does reading it.
   std::string id;
   {
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     id = guard.open_vault()->records.entries[0].id;
   }
-  EXPECT_TRUE(methods::reveal_word(id, 0).ok());
-  EXPECT_TRUE(methods::summary().ok());
-  EXPECT_TRUE(methods::export_dek().ok());
+  EXPECT_TRUE(methods::reveal_word(slot, id, 0).ok());
+  EXPECT_TRUE(methods::summary(slot).ok());
+  EXPECT_TRUE(methods::export_dek(slot).ok());
   EXPECT_EQ(failing.calls(), 0);
 }
 

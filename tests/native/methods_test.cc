@@ -57,38 +57,38 @@ void expect_error(const Result<T>& result, const std::string& message) {
   EXPECT_EQ(error_message(result.error()), message);
 }
 
-std::string current_summary() {
-  Result<std::string> text = result_text(methods::summary());
+std::string current_summary(VaultSlot& slot) {
+  Result<std::string> text = result_text(methods::summary(slot));
   if (text.ok()) return text.value();
   std::string failure = error_message(text.error());
   failure.insert(0, "error: ");
   return failure;
 }
 
+// Each test acts on a slot of its own, empty when the test begins.
 class MethodsTest : public ::testing::Test {
  protected:
-  void SetUp() override { methods::lock(); }
-  void TearDown() override { methods::lock(); }
+  VaultSlot slot;
 };
 
 TEST_F(MethodsTest, EverySlotUserReportsLockedWhenNothingIsUnlocked) {
   const std::vector<std::uint8_t> phrase = testing::bytes_of(kPhrase);
-  expect_error(methods::add_entry("Name", "bitcoin", phrase), "Vault ist gesperrt");
-  expect_error(methods::delete_entry("00"), "Vault ist gesperrt");
-  expect_error(methods::export_dek(), "Vault ist gesperrt");
-  expect_error(methods::reveal_word("00", 0), "Vault ist gesperrt");
-  expect_error(methods::summary(), "Vault ist gesperrt");
-  EXPECT_FALSE(methods::is_unlocked());
+  expect_error(methods::add_entry(slot, "Name", "bitcoin", phrase), "Vault ist gesperrt");
+  expect_error(methods::delete_entry(slot, "00"), "Vault ist gesperrt");
+  expect_error(methods::export_dek(slot), "Vault ist gesperrt");
+  expect_error(methods::reveal_word(slot, "00", 0), "Vault ist gesperrt");
+  expect_error(methods::summary(slot), "Vault ist gesperrt");
+  EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
 TEST_F(MethodsTest, LockedWinsOverBadArguments) {
-  expect_error(methods::add_entry("", "", {}), "Vault ist gesperrt");
-  expect_error(methods::reveal_word("", INT_MAX), "Vault ist gesperrt");
+  expect_error(methods::add_entry(slot, "", "", {}), "Vault ist gesperrt");
+  expect_error(methods::reveal_word(slot, "", INT_MAX), "Vault ist gesperrt");
 }
 
 TEST_F(MethodsTest, NegativeWordPositionIsRejectedBeforeTheSlot) {
   for (std::int32_t position : {-1, INT_MIN}) {
-    expect_error(methods::reveal_word("00", position),
+    expect_error(methods::reveal_word(slot, "00", position),
                  "Eingabe ist ungültig: Wortposition ist ungültig");
   }
 }
@@ -97,10 +97,10 @@ TEST_F(MethodsTest, DeviceKeyLengthIsCheckedBeforeTheFile) {
   const std::vector<std::uint8_t> garbage(10, 0x42);
   for (std::size_t length : {0, 31, 33}) {
     const std::vector<std::uint8_t> key(length, 7);
-    expect_error(methods::open_with_dek(key, garbage),
+    expect_error(methods::open_with_dek(slot, key, garbage),
                  "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge");
   }
-  EXPECT_FALSE(methods::is_unlocked());
+  EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
 TEST_F(MethodsTest, CoreVersion) { EXPECT_EQ(methods::core_version(), "0.2.0"); }
@@ -108,71 +108,71 @@ TEST_F(MethodsTest, CoreVersion) { EXPECT_EQ(methods::core_version(), "0.2.0"); 
 TEST_F(MethodsTest, UnlockInstallsAndReturnsTheSummaryOfWhatItInstalled) {
   MadeVault made = make_vault();
   Result<std::string> unlocked =
-      result_text(methods::unlock_vault(kPassword, made.recovery_key, made.created.file));
+      result_text(methods::unlock_vault(slot, kPassword, made.recovery_key, made.created.file));
   ASSERT_TRUE(unlocked.ok()) << error_message(unlocked.error());
-  EXPECT_TRUE(methods::is_unlocked());
+  EXPECT_TRUE(methods::is_unlocked(slot));
   EXPECT_EQ(unlocked.value(), result_text(summarize(made.created.open_vault)).value());
-  EXPECT_EQ(current_summary(), unlocked.value());
+  EXPECT_EQ(current_summary(slot), unlocked.value());
 
-  Result<SecretBytes> dek = methods::export_dek();
+  Result<SecretBytes> dek = methods::export_dek(slot);
   ASSERT_TRUE(dek.ok());
   EXPECT_EQ(bytes_of(dek.value()), bytes_of(made.created.open_vault.dek.span()));
 }
 
 TEST_F(MethodsTest, ExportedKeyReopensTheVault) {
   MadeVault made = make_vault();
-  install_open_vault(std::move(made.created.open_vault));
-  const std::string summary_before = current_summary();
-  Result<SecretBytes> dek = methods::export_dek();
+  install_open_vault(slot, std::move(made.created.open_vault));
+  const std::string summary_before = current_summary(slot);
+  Result<SecretBytes> dek = methods::export_dek(slot);
   ASSERT_TRUE(dek.ok());
   ASSERT_EQ(dek.value().size(), 32u);
 
-  methods::lock();
-  Result<std::string> reopened = result_text(methods::open_with_dek(dek.value(), made.created.file));
+  methods::lock(slot);
+  Result<std::string> reopened = result_text(methods::open_with_dek(slot, dek.value(), made.created.file));
   ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
   EXPECT_EQ(reopened.value(), summary_before);
-  EXPECT_TRUE(methods::is_unlocked());
+  EXPECT_TRUE(methods::is_unlocked(slot));
 }
 
 TEST_F(MethodsTest, FailedOpeningLeavesTheUnlockedVaultAsItWas) {
   MadeVault first = make_vault();
   MadeVault second = make_vault();
-  install_open_vault(std::move(first.created.open_vault));
-  const std::string summary_before = current_summary();
-  const std::vector<std::uint8_t> first_dek = bytes_of(methods::export_dek().value());
+  install_open_vault(slot, std::move(first.created.open_vault));
+  const std::string summary_before = current_summary(slot);
+  const std::vector<std::uint8_t> first_dek = bytes_of(methods::export_dek(slot).value());
 
-  expect_error(methods::unlock_vault(testing::bytes_of("falsches passwort!"), second.recovery_key,
+  expect_error(methods::unlock_vault(slot, testing::bytes_of("falsches passwort!"), second.recovery_key,
                                      second.created.file),
                "Masterpasswort oder Recovery-Key ist falsch");
-  expect_error(methods::unlock_vault(kPassword, second.recovery_key, {}),
+  expect_error(methods::unlock_vault(slot, kPassword, second.recovery_key, {}),
                "Ungültiges Vault-Format");
   std::vector<std::uint8_t> wrong_key(32, 0);
-  expect_error(methods::open_with_dek(wrong_key, second.created.file),
+  expect_error(methods::open_with_dek(slot, wrong_key, second.created.file),
                "Vault-Datei ist beschädigt oder manipuliert");
-  expect_error(methods::create_vault(kPassword, "TBRK-kein-schluessel"),
+  expect_error(methods::create_vault(slot, kPassword, "TBRK-kein-schluessel"),
                "Recovery-Key ist ungültig oder hat eine falsche Prüfsumme");
 
-  EXPECT_EQ(current_summary(), summary_before);
-  EXPECT_EQ(bytes_of(methods::export_dek().value()), first_dek);
+  EXPECT_EQ(current_summary(slot), summary_before);
+  EXPECT_EQ(bytes_of(methods::export_dek(slot).value()), first_dek);
 }
 
 TEST_F(MethodsTest, UnlockingAnotherVaultReplacesTheFirst) {
   MadeVault first = make_vault();
   MadeVault second = make_vault();
-  ASSERT_TRUE(methods::unlock_vault(kPassword, first.recovery_key, first.created.file).ok());
+  ASSERT_TRUE(methods::unlock_vault(slot, kPassword, first.recovery_key, first.created.file).ok());
   Result<std::string> unlocked =
-      result_text(methods::unlock_vault(kPassword, second.recovery_key, second.created.file));
+      result_text(methods::unlock_vault(slot, kPassword, second.recovery_key, second.created.file));
   ASSERT_TRUE(unlocked.ok());
-  EXPECT_EQ(bytes_of(methods::export_dek().value()),
+  EXPECT_EQ(bytes_of(methods::export_dek(slot).value()),
             bytes_of(second.created.open_vault.dek.span()));
-  EXPECT_EQ(current_summary(), result_text(summarize(second.created.open_vault)).value());
+  EXPECT_EQ(current_summary(slot), result_text(summarize(second.created.open_vault)).value());
 }
 
 TEST_F(MethodsTest, FileInformationNeedsNoUnlockedVaultAndChangesNone) {
   MadeVault made = make_vault();
   MadeVault other = make_vault();
-  install_open_vault(std::move(other.created.open_vault));
-  const std::string summary_before = current_summary();
+  install_open_vault(slot, std::move(other.created.open_vault));
+  const std::string summary_before = current_summary(slot);
 
   Result<std::string> id = result_text(methods::vault_id(made.created.file));
   ASSERT_TRUE(id.ok());
@@ -186,39 +186,39 @@ TEST_F(MethodsTest, FileInformationNeedsNoUnlockedVaultAndChangesNone) {
   const std::vector<std::uint8_t> short_file(207, 0);
   expect_error(methods::vault_id(short_file), "Ungültiges Vault-Format");
   expect_error(methods::security_info(short_file), "Ungültiges Vault-Format");
-  EXPECT_EQ(current_summary(), summary_before);
+  EXPECT_EQ(current_summary(slot), summary_before);
 }
 
 TEST_F(MethodsTest, EntriesThroughTheSlot) {
   MadeVault made = make_vault();
-  install_open_vault(std::move(made.created.open_vault));
+  install_open_vault(slot, std::move(made.created.open_vault));
 
   Result<methods::ChangedFile> file =
-      methods::add_entry("Kalt", "bitcoin", testing::bytes_of(kPhrase));
+      methods::add_entry(slot, "Kalt", "bitcoin", testing::bytes_of(kPhrase));
   ASSERT_TRUE(file.ok()) << error_message(file.error());
   std::string entry_id;
   {
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     ASSERT_EQ(guard.open_vault()->records.entries.size(), 1u);
     entry_id = guard.open_vault()->records.entries[0].id;
   }
-  Result<SecretBytes> first = methods::reveal_word(entry_id, 0);
+  Result<SecretBytes> first = methods::reveal_word(slot, entry_id, 0);
   ASSERT_TRUE(first.ok()) << error_message(first.error());
   EXPECT_EQ(bytes_of(first.value()), testing::bytes_of("abandon"));
-  Result<SecretBytes> last = methods::reveal_word(entry_id, 11);
+  Result<SecretBytes> last = methods::reveal_word(slot, entry_id, 11);
   ASSERT_TRUE(last.ok());
   EXPECT_EQ(bytes_of(last.value()), testing::bytes_of("about"));
-  expect_error(methods::reveal_word(entry_id, 12),
+  expect_error(methods::reveal_word(slot, entry_id, 12),
                "Eingabe ist ungültig: Wortposition ist ungültig");
-  expect_error(methods::reveal_word("nicht da", 0), "Eintrag wurde nicht gefunden");
+  expect_error(methods::reveal_word(slot, "nicht da", 0), "Eintrag wurde nicht gefunden");
 
   // The returned file is the vault as it now is.
-  methods::lock();
-  ASSERT_TRUE(methods::unlock_vault(kPassword, made.recovery_key, file.value().file()).ok());
-  EXPECT_NE(current_summary().find("\"name\":\"Kalt\""), std::string::npos);
-  ASSERT_TRUE(methods::delete_entry(entry_id).ok());
-  expect_error(methods::delete_entry(entry_id), "Eintrag wurde nicht gefunden");
-  EXPECT_NE(current_summary().find("\"entries\":[]"), std::string::npos);
+  methods::lock(slot);
+  ASSERT_TRUE(methods::unlock_vault(slot, kPassword, made.recovery_key, file.value().file()).ok());
+  EXPECT_NE(current_summary(slot).find("\"name\":\"Kalt\""), std::string::npos);
+  ASSERT_TRUE(methods::delete_entry(slot, entry_id).ok());
+  expect_error(methods::delete_entry(slot, entry_id), "Eintrag wurde nicht gefunden");
+  EXPECT_NE(current_summary(slot).find("\"entries\":[]"), std::string::npos);
 }
 
 TEST_F(MethodsTest, SlotFreeOperations) {
@@ -234,21 +234,21 @@ TEST_F(MethodsTest, SlotFreeOperations) {
   ASSERT_TRUE(matrix.ok());
   EXPECT_EQ(matrix.value().view().rfind("21\n", 0), 0u);
   expect_error(methods::qr_matrix(""), "Eingabe ist ungültig: QR-Inhalt ist ungültig");
-  EXPECT_FALSE(methods::is_unlocked());
+  EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
 // The one test at the real creation cost: the method installs what it created.
 TEST_F(MethodsTest, CreateInstallsTheNewVault) {
   const std::string key = new_recovery_key();
-  Result<std::vector<std::uint8_t>> file = methods::create_vault(kPassword, key);
+  Result<std::vector<std::uint8_t>> file = methods::create_vault(slot, kPassword, key);
   ASSERT_TRUE(file.ok()) << error_message(file.error());
   EXPECT_EQ(file.value().size(), 65744u);
-  EXPECT_TRUE(methods::is_unlocked());
-  Result<SecretBytes> dek = methods::export_dek();
+  EXPECT_TRUE(methods::is_unlocked(slot));
+  Result<SecretBytes> dek = methods::export_dek(slot);
   ASSERT_TRUE(dek.ok());
-  const std::string summary_after_create = current_summary();
-  methods::lock();
-  Result<std::string> reopened = result_text(methods::open_with_dek(dek.value(), file.value()));
+  const std::string summary_after_create = current_summary(slot);
+  methods::lock(slot);
+  Result<std::string> reopened = result_text(methods::open_with_dek(slot, dek.value(), file.value()));
   ASSERT_TRUE(reopened.ok());
   EXPECT_EQ(reopened.value(), summary_after_create);
 }

@@ -19,29 +19,34 @@ OpenVault vault_with(std::uint64_t created_at, std::uint8_t key_byte) {
   return open_vault;
 }
 
-// Declared first so that it runs first: nothing has touched the slot yet in this process.
-TEST(VaultSlot, EmptyInAFreshProcess) {
-  EXPECT_FALSE(methods::is_unlocked());
-  SlotGuard guard = lock_slot();
+// Each test has a slot of its own.
+class VaultSlotTest : public ::testing::Test {
+ protected:
+  VaultSlot slot;
+};
+
+TEST_F(VaultSlotTest, EmptyWhenMade) {
+  EXPECT_FALSE(methods::is_unlocked(slot));
+  SlotGuard guard(slot);
   EXPECT_FALSE(guard.open_vault().has_value());
   Result<OpenVault*> open_vault = require_open_vault(guard);
   ASSERT_FALSE(open_vault.ok());
   EXPECT_EQ(open_vault.error().kind(), ErrorKind::Locked);
 }
 
-TEST(VaultSlot, InstallFillsAndReplaces) {
-  clear_open_vault();
-  install_open_vault(vault_with(111, 0x11));
-  EXPECT_TRUE(methods::is_unlocked());
+TEST_F(VaultSlotTest, InstallFillsAndReplaces) {
+  clear_open_vault(slot);
+  install_open_vault(slot, vault_with(111, 0x11));
+  EXPECT_TRUE(methods::is_unlocked(slot));
   {
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     Result<OpenVault*> open_vault = require_open_vault(guard);
     ASSERT_TRUE(open_vault.ok());
     EXPECT_EQ(open_vault.value()->records.created_at, 111u);
     EXPECT_EQ(open_vault.value()->dek[31], 0x11);
   }
-  install_open_vault(vault_with(222, 0x22));
-  SlotGuard guard = lock_slot();
+  install_open_vault(slot, vault_with(222, 0x22));
+  SlotGuard guard(slot);
   Result<OpenVault*> open_vault = require_open_vault(guard);
   ASSERT_TRUE(open_vault.ok());
   EXPECT_EQ(open_vault.value()->records.created_at, 222u);
@@ -49,36 +54,48 @@ TEST(VaultSlot, InstallFillsAndReplaces) {
   EXPECT_EQ(open_vault.value()->dek[0], 0x22);
 }
 
-TEST(VaultSlot, ChangesThroughTheGuardStay) {
-  install_open_vault(vault_with(1, 0x33));
+TEST_F(VaultSlotTest, ChangesThroughTheGuardStay) {
+  install_open_vault(slot, vault_with(1, 0x33));
   {
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     Result<OpenVault*> open_vault = require_open_vault(guard);
     ASSERT_TRUE(open_vault.ok());
     open_vault.value()->records.updated_at = 99;
   }
-  SlotGuard guard = lock_slot();
+  SlotGuard guard(slot);
   EXPECT_EQ(guard.open_vault()->records.updated_at, 99u);
 }
 
-TEST(VaultSlot, ClearWipesTheKeyAndEmpties) {
-  install_open_vault(vault_with(1, 0x5A));
+TEST_F(VaultSlotTest, ClearWipesTheKeyAndEmpties) {
+  install_open_vault(slot, vault_with(1, 0x5A));
   const volatile std::uint8_t* key_bytes = nullptr;
   {
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     key_bytes = guard.open_vault()->dek.data();
   }
-  clear_open_vault();
-  EXPECT_FALSE(methods::is_unlocked());
+  clear_open_vault(slot);
+  EXPECT_FALSE(methods::is_unlocked(slot));
   // The slot's storage outlives the vault that was in it, so the bytes can still be looked at.
   for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(key_bytes[i], 0) << i;
 }
 
-TEST(VaultSlot, ClearingTwiceOrWhenEmptyChangesNothing) {
-  clear_open_vault();
-  clear_open_vault();
-  methods::lock();
-  EXPECT_FALSE(methods::is_unlocked());
+TEST_F(VaultSlotTest, ClearingTwiceOrWhenEmptyChangesNothing) {
+  clear_open_vault(slot);
+  clear_open_vault(slot);
+  methods::lock(slot);
+  EXPECT_FALSE(methods::is_unlocked(slot));
+}
+
+TEST_F(VaultSlotTest, TwoSlotsHoldTheirOwnVaults) {
+  VaultSlot other;
+  install_open_vault(slot, vault_with(1, 0x11));
+  EXPECT_FALSE(methods::is_unlocked(other));
+  install_open_vault(other, vault_with(2, 0x22));
+  methods::lock(slot);
+  EXPECT_FALSE(methods::is_unlocked(slot));
+  SlotGuard guard(other);
+  ASSERT_TRUE(guard.open_vault().has_value());
+  EXPECT_EQ(guard.open_vault()->records.created_at, 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The piecewise JSON reader against simdjson's DOM parser (the oracle, under the same record
-// rules): value by value at the edges of the grammar and of simdjson's limits, each inside an
-// otherwise valid payload as a member the record rules skip, read whole and one byte at a time.
+// rules, less the differences the reader makes on purpose): value by value at the edges of the
+// grammar and of simdjson's limits, each inside an otherwise valid payload as a member the record
+// rules skip, read whole and one byte at a time; and the same values where a record keeps them.
 #include "vault/json_reader.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,21 @@ Bytes payload_with(std::string_view value) {
   return Bytes(json.begin(), json.end());
 }
 
-// Whether the reader accepts the payload, checked to agree whole, in pieces and with simdjson.
+// Whether the reader accepts the payload, checked to agree whole, in pieces and with simdjson:
+// what simdjson accepts the reader accepts, and what the reader accepts simdjson accepts once
+// the deliberate differences are taken out (records equal in each case).
 bool accepted(const Bytes& json) {
   const Result<VaultData> whole = read_vault_json(json);
   testing::SplitJson bytewise(json, 1);
   const Result<VaultData> in_pieces = read_vault_json(bytewise, static_cast<std::size_t>(-1));
-  const std::optional<VaultData> oracle = testing::read_vault_json_with_simdjson(json);
+  const std::optional<VaultData> simdjson = testing::read_vault_json_with_simdjson(json);
+  const std::optional<VaultData> oracle =
+      whole.ok() ? testing::read_vault_json_as_the_reader_should(json) : simdjson;
   EXPECT_EQ(whole.ok(), in_pieces.ok());
   EXPECT_EQ(whole.ok(), oracle.has_value()) << "simdjson disagrees";
+  if (simdjson.has_value() && whole.ok()) {
+    EXPECT_EQ(whole.value(), *simdjson);
+  }
   if (whole.ok() && in_pieces.ok()) {
     EXPECT_EQ(whole.value(), in_pieces.value());
   }
@@ -52,12 +60,12 @@ constexpr std::string_view kOverflowBound =
     "60839012620929024434591094917542843553855698393722766810216962649036862817919405600924"
     "41795440716155680476931002597166018221";
 
-TEST(JsonReaderTest, ValuesAtTheEdgesAreReadAsSimdjsonReadsThem) {
+TEST(JsonReaderTest, ValuesAtTheEdgesOfTheGrammarAreSkippedOrRefused) {
   std::string below_bound(kOverflowBound);
   below_bound.back() = '0';
   struct Case {
     std::string value;
-    std::optional<bool> accepted;  // none: only agreement with simdjson is asked
+    bool accepted;
   };
   const Case cases[] = {
       // numbers
@@ -66,21 +74,28 @@ TEST(JsonReaderTest, ValuesAtTheEdgesAreReadAsSimdjsonReadsThem) {
       {"-0.0", true}, {"1e5", true}, {"1E+5", true}, {"1e-5", true}, {"1e-400", true},
       {"0e999999999999999999999", true}, {"1.7976931348623157e308", true},
       {"0.00000000000000000000000000001e330", true},
-      // More than 19 digits: simdjson's slower path decides, at the extremes in its own way.
-      {"0." + below_bound + "e309", true}, {"0." + std::string(kOverflowBound) + "e309", {}},
-      {"0." + std::string(kOverflowBound) + "1e309", {}}, {"1.00000000000000000001e5000", {}},
-      {"1.00000000000000000001e-5000", true}, {"3.14159265358979323846264338327950288", true},
-      {"1.7976931348623158e308", true}, {"1.7976931348623159e308", false},
-      {"1e309", false}, {"-1e309", false}, {"1000e306", false}, {"1e999999999999999999999", false},
-      {"-9223372036854775809", false}, {"18446744073709551616", false},
-      {"100000000000000000000", false}, {"01", false}, {"-", false}, {"1.", false}, {".5", false},
+      {"0." + below_bound + "e309", true}, {"1.00000000000000000001e-5000", true},
+      {"3.14159265358979323846264338327950288", true}, {"1.7976931348623158e308", true},
+      // What simdjson refuses and a skipped value may be: numbers that overflow a double,
+      // integers beyond 64 bits.
+      {"0." + std::string(kOverflowBound) + "e309", true},
+      {"0." + std::string(kOverflowBound) + "1e309", true}, {"1.00000000000000000001e5000", true},
+      {"1.7976931348623159e308", true}, {"1e309", true}, {"-1e309", true}, {"1e400", true},
+      {"1000e306", true}, {"1e999999999999999999999", true}, {"-9223372036854775809", true},
+      {"18446744073709551616", true}, {"100000000000000000000", true},
+      {"-" + std::string(400, '9'), true},
+      {"01", false}, {"-", false}, {"1.", false}, {".5", false},
       {"1e", false}, {"1e+", false}, {"+1", false}, {"0x10", false}, {"1.5.3", false},
       {"--1", false}, {"1-2", false}, {"-01", false},
       // strings
       {R"("a\"b\\c\/d\b\f\n\r\t")", true}, {R"("\u0000")", true}, {R"("\uD83D\uDE00")", true},
       {R"("\u00e4\u20AC")", true}, {"\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\"", true},
-      {R"("\uD83D")", false}, {R"("\uDE00")", false}, {R"("\uD83Dx")", false},
-      {R"("\uD83D\u0041")", false}, {R"("\u12")", false}, {R"("\u12G4")", false},
+      // Escaped surrogates without their partner: JSON, but no UTF-8.
+      {R"("\uD83D")", true}, {R"("\uDE00")", true}, {R"("\uD83Dx")", true},
+      {R"("\uD83D\u0041")", true}, {R"("\uDE00\uD83D")", true}, {R"("\uD83D\n")", true},
+      {R"("\uD83D\uD83D\uDE00")", true}, {R"({"\uD83D":1})", true},
+      {R"("\uD83D\x")", false}, {R"("\uD83D\u12")", false},
+      {R"("\u12")", false}, {R"("\u12G4")", false},
       {R"("\x")", false}, {R"("\U0041")", false}, {"\"\x01\"", false}, {"\"\x1F\"", false},
       {"\"\x7F\"", true}, {"\"a", false}, {"\"\xC0\x80\"", false}, {"\"\xED\xA0\x80\"", false},
       {"\"\xF4\x90\x80\x80\"", false}, {"\"\xE2\x82\"", false}, {"\"\x80\"", false},
@@ -95,11 +110,35 @@ TEST(JsonReaderTest, ValuesAtTheEdgesAreReadAsSimdjsonReadsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.substr(0, 80));
-    const bool read = accepted(payload_with(c.value));
-    if (c.accepted.has_value()) {
-      EXPECT_EQ(read, *c.accepted);
-    }
+    EXPECT_EQ(accepted(payload_with(c.value)), c.accepted);
   }
+}
+
+// Where a record keeps the value, the reader is as strict as the record: a string it keeps must
+// be whole characters, an integer it keeps must fit its member.
+TEST(JsonReaderTest, WhatARecordKeepsMustFitIt) {
+  const std::string head = R"({"schema":1,"created_at":)";
+  const std::string tail = R"(,"updated_at":2,"entries":[]})";
+  for (const std::string& value : {std::string("1e400"), std::string("1.0"), std::string("-1"),
+                                  std::string("18446744073709551616"), std::string("1e2"),
+                                  "-" + std::string(30, '9'), std::string(R"("1")")}) {
+    SCOPED_TRACE(value);
+    const std::string json = head + value + tail;
+    EXPECT_FALSE(accepted(Bytes(json.begin(), json.end())));
+  }
+  const std::string entry_head =
+      R"({"schema":1,"created_at":1,"updated_at":2,"entries":[{"id":"0f","name":")";
+  const std::string entry_tail =
+      R"(","chain_id":"c","word_count":12,"language":"english","created_at":3,)"
+      R"("last_verified_at":4,"phrase_nonce":"pn","phrase_ciphertext":"pc"}]})";
+  for (const char* name : {R"(\uD83D)", R"(\uDE00)", R"(a\uD83Db)", R"(\uD83D\u0041)",
+                           R"(\uDE00\uD83D)", R"(\uD83D\n)"}) {
+    SCOPED_TRACE(name);
+    const std::string json = entry_head + name + entry_tail;
+    EXPECT_FALSE(accepted(Bytes(json.begin(), json.end())));
+  }
+  const std::string good = entry_head + R"(\uD83D\uDE00)" + entry_tail;
+  EXPECT_TRUE(accepted(Bytes(good.begin(), good.end())));
 }
 
 // simdjson refuses non-empty containers nested 1024 deep (the payload's object is the first

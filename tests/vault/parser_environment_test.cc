@@ -1,7 +1,8 @@
-// The JSON reader chooses simdjson's implementation itself: a process started with
-// SIMDJSON_FORCE_IMPLEMENTATION set still opens its vaults. The test runs its own binary again
-// with the variable set, and the child opens a vault it has just created; the child writes a
-// file to show it ran (a filter that matches nothing would exit 0 as well).
+// Nothing in the environment changes how a vault reads: a process started with
+// SIMDJSON_FORCE_IMPLEMENTATION set (which the simdjson linked into the test programs would
+// read) still opens its vaults. The test runs its own binary again with the variable set, and
+// the child opens a vault it has just created; the child writes a file to show it ran (a filter
+// that matches nothing would exit 0 as well).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

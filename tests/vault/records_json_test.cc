@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/split_json.h"
 #include "support/vault_fixtures.h"
 
 namespace tindlebox {
@@ -343,6 +344,49 @@ TEST(ReadVaultJson, AcceptsAndRejectsByTheRules) {
       } else {
         ASSERT_FALSE(result.ok()) << c.json;
         EXPECT_EQ(result.error().kind(), ErrorKind::InvalidFormat);
+      }
+    }
+  }
+}
+
+// Escapes in text members decode to the exact UTF-8 of the character they name, in every text
+// member and however the text is cut into pieces (a pair of escapes can straddle two pieces).
+TEST(ReadVaultJson, DecodesEscapesToTheirCharacters) {
+  struct EscapeCase {
+    const char* escaped;   // as it stands between the quotes in the payload
+    std::string expected;  // the member's value after reading
+  };
+  const EscapeCase cases[] = {
+      {R"(\uD83D\uDE00)", "\xF0\x9F\x98\x80"},              // U+1F600, a surrogate pair
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},              // the same in lower case
+      {R"(\uD800\uDC00)", "\xF0\x90\x80\x80"},              // U+10000, the first pair
+      {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},              // U+10FFFF, the last pair
+      {R"(a\uD834\uDD1Eb)", "a\xF0\x9D\x84\x9E" "b"},       // U+1D11E between letters
+      {R"(\u00e9\u20AC\u0041)", "\xC3\xA9\xE2\x82\xAC" "A"},  // two and three bytes, ASCII
+      {R"(\uFFFD\uFEFF)", "\xEF\xBF\xBD\xEF\xBB\xBF"},
+      {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"},
+      {R"(\u0000)", std::string(1, '\0')},
+  };
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    const std::string& expected = c.expected;
+    for (std::size_t member = 1; member <= 2; ++member) {  // name and chain_id
+      Entry entry = sample_entry();
+      std::string json(kEntry);
+      const std::string plain = member == 1 ? R"("name":"n")" : R"("chain_id":"c")";
+      const std::string key(kEntryMembers[member]);
+      json.replace(json.find(plain), plain.size(), "\"" + key + "\":\"" + c.escaped + "\"");
+      (member == 1 ? entry.name : entry.chain_id) = expected;
+      const std::string payload = with_entry(json);
+      const std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
+      for (const std::size_t piece : {payload.size(), std::size_t{1}, std::size_t{3},
+                                      std::size_t{7}}) {
+        SCOPED_TRACE(piece);
+        testing::SplitJson pieces(bytes, piece);
+        const Result<VaultData> read = read_vault_json(pieces, kMaxEntries);
+        ASSERT_TRUE(read.ok()) << payload;
+        ASSERT_EQ(read.value().entries.size(), 1u);
+        EXPECT_EQ(read.value().entries[0], entry);
       }
     }
   }

@@ -23,19 +23,17 @@ namespace {
 class EntriesWipeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { static_cast<void>(secrets()); }
-  void SetUp() override {
-    methods::lock();
-    install_cheap_vault();
-  }
-  void TearDown() override { methods::lock(); }
+  void SetUp() override { install_cheap_vault(slot); }
+
+  VaultSlot slot;  // each test's own
 };
 
 // Adds an entry without scanning and returns its id.
-std::string add_unscanned(const SecretText& phrase) {
+std::string add_unscanned(VaultSlot& slot, const SecretText& phrase) {
   const Result<methods::ChangedFile> file =
-      methods::add_entry("Wallet", "bitcoin", bytes_of(phrase));
+      methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(phrase));
   EXPECT_TRUE(file.ok()) << error_message(file.error());
-  SlotGuard guard = lock_slot();
+  SlotGuard guard(slot);
   return guard.open_vault() && !guard.open_vault()->records.entries.empty()
              ? guard.open_vault()->records.entries.back().id
              : std::string();
@@ -110,15 +108,15 @@ TEST_F(EntriesWipeTest, AddingOnSuccessAndOnEveryRejection) {
     SCOPED_TRACE(c.name);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
     EXPECT_TRUE(nothing_left_in(scan_while([&] {
-      failure = failure_of(methods::add_entry(c.entry_name, c.chain, bytes_of(c.phrase)));
+      failure = failure_of(methods::add_entry(slot, c.entry_name, c.chain, bytes_of(c.phrase)));
     })));
     EXPECT_EQ(failure, c.failure);
   }
 
-  methods::lock();
+  methods::lock(slot);
   std::optional<ErrorKind> locked;
   EXPECT_TRUE(nothing_left_in(scan_while([&] {
-    locked = failure_of(methods::add_entry("Wallet", "bitcoin", bytes_of(s.english_phrase)));
+    locked = failure_of(methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(s.english_phrase)));
   })));
   EXPECT_EQ(locked, ErrorKind::Locked);
 }
@@ -126,7 +124,7 @@ TEST_F(EntriesWipeTest, AddingOnSuccessAndOnEveryRejection) {
 TEST_F(EntriesWipeTest, AddingWithTheRandomSourceFailingAtEachDraw) {
   const Secrets& s = secrets();
   const auto add = [&] {
-    return methods::add_entry("Portefeuille", "ethereum", bytes_of(s.french_phrase));
+    return methods::add_entry(slot, "Portefeuille", "ethereum", bytes_of(s.french_phrase));
   };
   const int draws = draws_of(add);
   ASSERT_GE(draws, 3);  // entry id, phrase nonce, payload
@@ -142,8 +140,8 @@ TEST_F(EntriesWipeTest, AddingWithTheRandomSourceFailingAtEachDraw) {
 
 TEST_F(EntriesWipeTest, DeletingOnSuccessOnFailureAndWithTheRandomSourceFailing) {
   const Secrets& s = secrets();
-  const std::string id = add_unscanned(s.english_phrase);
-  static_cast<void>(add_unscanned(s.french_phrase));
+  const std::string id = add_unscanned(slot, s.english_phrase);
+  static_cast<void>(add_unscanned(slot, s.french_phrase));
   // Failing at the first draw, the second, … until the delete gets through.
   for (int fail_at = 1;; ++fail_at) {
     SCOPED_TRACE(fail_at);
@@ -151,7 +149,7 @@ TEST_F(EntriesWipeTest, DeletingOnSuccessOnFailureAndWithTheRandomSourceFailing)
     testing::ScopedRandom scope(failing);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
     EXPECT_TRUE(
-        nothing_left_in(scan_while([&] { failure = failure_of(methods::delete_entry(id)); })));
+        nothing_left_in(scan_while([&] { failure = failure_of(methods::delete_entry(slot, id)); })));
     if (failure == std::nullopt) {
       EXPECT_GE(fail_at, 2) << "a delete re-seals: padding and nonce";
       break;
@@ -163,12 +161,12 @@ TEST_F(EntriesWipeTest, DeletingOnSuccessOnFailureAndWithTheRandomSourceFailing)
     SCOPED_TRACE(missing);
     std::optional<ErrorKind> failure;
     EXPECT_TRUE(
-        nothing_left_in(scan_while([&] { failure = failure_of(methods::delete_entry(missing)); })));
+        nothing_left_in(scan_while([&] { failure = failure_of(methods::delete_entry(slot, missing)); })));
     EXPECT_EQ(failure, ErrorKind::EntryNotFound);
   }
-  methods::lock();
+  methods::lock(slot);
   std::optional<ErrorKind> locked;
-  EXPECT_TRUE(nothing_left_in(scan_while([&] { locked = failure_of(methods::delete_entry(id)); })));
+  EXPECT_TRUE(nothing_left_in(scan_while([&] { locked = failure_of(methods::delete_entry(slot, id)); })));
   EXPECT_EQ(locked, ErrorKind::Locked);
 }
 
@@ -186,13 +184,13 @@ TEST_F(EntriesWipeTest, RevealingEveryWordAndTheRejections) {
   };
   for (const Stored& entry : stored) {
     SCOPED_TRACE(entry.name);
-    const std::string id = add_unscanned(entry.phrase);
+    const std::string id = add_unscanned(slot, entry.phrase);
     const std::vector<std::string_view> words = words_of(entry.normalised.view());
     for (std::int32_t position = 0; position < 24; ++position) {
       SCOPED_TRACE(position);
       bool right_word = false;
       EXPECT_TRUE(nothing_left_in(scan_while([&] {
-        const Result<SecretBytes> word = methods::reveal_word(id, position);
+        const Result<SecretBytes> word = methods::reveal_word(slot, id, position);
         right_word =
             word.ok() && std::string_view(reinterpret_cast<const char*>(word.value().data()),
                                           word.value().size()) == words[position];
@@ -203,13 +201,13 @@ TEST_F(EntriesWipeTest, RevealingEveryWordAndTheRejections) {
       SCOPED_TRACE(position);
       std::optional<ErrorKind> failure;
       EXPECT_TRUE(nothing_left_in(
-          scan_while([&] { failure = failure_of(methods::reveal_word(id, position)); })));
+          scan_while([&] { failure = failure_of(methods::reveal_word(slot, id, position)); })));
       EXPECT_EQ(failure, ErrorKind::InvalidInput);
     }
   }
   std::optional<ErrorKind> not_found;
   EXPECT_TRUE(nothing_left_in(
-      scan_while([&] { not_found = failure_of(methods::reveal_word("unknown", 0)); })));
+      scan_while([&] { not_found = failure_of(methods::reveal_word(slot, "unknown", 0)); })));
   EXPECT_EQ(not_found, ErrorKind::EntryNotFound);
 }
 
@@ -261,13 +259,13 @@ TEST_F(EntriesWipeTest, RevealingFromDamagedStoredPhrases) {
   }
   const Result<std::vector<std::uint8_t>> file = seal_vault(open_vault);
   ASSERT_TRUE(file.ok());
-  ASSERT_TRUE(methods::open_with_dek(s.dek.span(), file.value()).ok());
+  ASSERT_TRUE(methods::open_with_dek(slot, s.dek.span(), file.value()).ok());
 
   for (std::size_t i = 0; i < std::size(damages); ++i) {
     SCOPED_TRACE(damages[i].name);
     std::optional<ErrorKind> failure;
     EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::reveal_word(open_vault.records.entries[i].id, 23)); })));
+        [&] { failure = failure_of(methods::reveal_word(slot, open_vault.records.entries[i].id, 23)); })));
     EXPECT_EQ(failure, damages[i].failure);
   }
 }

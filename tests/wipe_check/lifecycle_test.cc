@@ -24,8 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 class LifecycleWipeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { static_cast<void>(secrets()); }
-  void SetUp() override { methods::lock(); }
-  void TearDown() override { methods::lock(); }
+  VaultSlot slot;  // each test's own
 };
 
 // The recovery key text with the check group's last character changed: the key bytes are
@@ -43,8 +42,8 @@ Bytes flipped(Bytes file, std::size_t at) {
 }
 
 // Whether the slot's storage holds `key` anywhere, installed or already destroyed.
-bool slot_storage_holds(std::span<const std::uint8_t, 32> key) {
-  SlotGuard guard = lock_slot();
+bool slot_storage_holds(VaultSlot& slot, std::span<const std::uint8_t, 32> key) {
+  SlotGuard guard(slot);
   const auto* storage = reinterpret_cast<const unsigned char*>(&guard.open_vault());
   return memmem(storage, sizeof(guard.open_vault()), key.data(), key.size()) != nullptr;
 }
@@ -103,9 +102,9 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
     testing::ScopedRandom scope(again);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
     EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::create_vault(s.password, s.recovery_key.view())); })));
+        [&] { failure = failure_of(methods::create_vault(slot, s.password, s.recovery_key.view())); })));
     ASSERT_EQ(failure, std::nullopt);
-    const Result<SecretBytes> installed = methods::export_dek();
+    const Result<SecretBytes> installed = methods::export_dek(slot);
     ASSERT_TRUE(installed.ok());
     ASSERT_TRUE(std::equal(installed.value().begin(), installed.value().end(), dek.data()))
         << "the repeated creation drew other bytes";
@@ -117,7 +116,7 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
     testing::ScopedRandom scope(failing);
     std::optional<ErrorKind> failure;
     EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::create_vault(s.password, s.recovery_key.view())); })));
+        [&] { failure = failure_of(methods::create_vault(slot, s.password, s.recovery_key.view())); })));
     EXPECT_EQ(failure, ErrorKind::RandomUnavailable);
   }
 
@@ -128,7 +127,7 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
     const SecretBytes short_password(s.password.begin(), s.password.begin() + 11);
     std::optional<ErrorKind> failure;
     EXPECT_TRUE(nothing_left_in(scan_while([&] {
-      failure = failure_of(methods::create_vault(short_password, s.recovery_key.view()));
+      failure = failure_of(methods::create_vault(slot, short_password, s.recovery_key.view()));
     })));
     EXPECT_EQ(failure, ErrorKind::InvalidInput);
     EXPECT_EQ(again.calls(), 5) << "the draws before key derivation";
@@ -138,7 +137,7 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
     const SecretText key = with_wrong_check_group(s.recovery_key);
     std::optional<ErrorKind> failure;
     EXPECT_TRUE(nothing_left_in(
-        scan_while([&] { failure = failure_of(methods::create_vault(s.password, key.view())); })));
+        scan_while([&] { failure = failure_of(methods::create_vault(slot, s.password, key.view())); })));
     EXPECT_EQ(failure, ErrorKind::InvalidRecoveryKey);
   }
 }
@@ -186,7 +185,7 @@ TEST_F(LifecycleWipeTest, UnlockingOnSuccessAndOnEveryFailure) {
     SCOPED_TRACE(c.name);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
     EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::unlock_vault(c.password, c.recovery_key, c.file)); })));
+        [&] { failure = failure_of(methods::unlock_vault(slot, c.password, c.recovery_key, c.file)); })));
     EXPECT_EQ(failure, c.failure);
   }
 }
@@ -219,7 +218,7 @@ TEST_F(LifecycleWipeTest, OpeningWithTheDeviceKey) {
     SCOPED_TRACE(c.name);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
     EXPECT_TRUE(nothing_left_in(
-        scan_while([&] { failure = failure_of(methods::open_with_dek(c.key, c.file)); })));
+        scan_while([&] { failure = failure_of(methods::open_with_dek(slot, c.key, c.file)); })));
     EXPECT_EQ(failure, c.failure);
   }
 }
@@ -228,19 +227,19 @@ TEST_F(LifecycleWipeTest, ExportingTheKeyAndTheInformationMethods) {
   const Secrets& s = secrets();
   std::optional<ErrorKind> locked_export;
   EXPECT_TRUE(
-      nothing_left_in(scan_while([&] { locked_export = failure_of(methods::export_dek()); })));
+      nothing_left_in(scan_while([&] { locked_export = failure_of(methods::export_dek(slot)); })));
   EXPECT_EQ(locked_export, ErrorKind::Locked);
 
-  install_cheap_vault();
+  install_cheap_vault(slot);
   bool exported = false;
   bool all_answered = false;
   EXPECT_TRUE(nothing_left_in(scan_while([&] {
     {
-      const Result<SecretBytes> key = methods::export_dek();
+      const Result<SecretBytes> key = methods::export_dek(slot);
       exported = key.ok() && std::equal(key.value().begin(), key.value().end(), s.dek.data());
     }
-    all_answered = methods::summary().ok() && methods::security_info(s.file).ok() &&
-                   methods::vault_id(s.file).ok() && methods::is_unlocked();
+    all_answered = methods::summary(slot).ok() && methods::security_info(s.file).ok() &&
+                   methods::vault_id(s.file).ok() && methods::is_unlocked(slot);
   })));
   EXPECT_TRUE(exported);
   EXPECT_TRUE(all_answered);
@@ -254,17 +253,17 @@ TEST_F(LifecycleWipeTest, ReplacingAVaultAndLocking) {
   const Key32 second_dek = second.value().open_vault.dek;
   watch("DEK of a second vault", second_dek.span());
 
-  install_cheap_vault();
+  install_cheap_vault(slot);
   std::optional<ErrorKind> failure = ErrorKind::Internal;
   EXPECT_TRUE(nothing_left_in(scan_while([&] {
-    failure = failure_of(methods::open_with_dek(second_dek.span(), second.value().file));
+    failure = failure_of(methods::open_with_dek(slot, second_dek.span(), second.value().file));
   })));
   ASSERT_EQ(failure, std::nullopt);
 
   // The slot's storage outlives the vault it held: locking must wipe the key there.
-  ASSERT_TRUE(slot_storage_holds(second_dek.span())) << "the check cannot see the installed key";
-  EXPECT_TRUE(nothing_left_in(scan_while([] { methods::lock(); })));
-  EXPECT_FALSE(slot_storage_holds(second_dek.span()));
+  ASSERT_TRUE(slot_storage_holds(slot, second_dek.span())) << "the check cannot see the installed key";
+  EXPECT_TRUE(nothing_left_in(scan_while([this] { methods::lock(slot); })));
+  EXPECT_FALSE(slot_storage_holds(slot, second_dek.span()));
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ namespace {
 class StackWipeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { static_cast<void>(secrets()); }
-  void SetUp() override { methods::lock(); }
-  void TearDown() override { methods::lock(); }
+  VaultSlot slot;  // each test's own
 };
 
 // A copy of the first 32 bytes of `secret` in a frame below one of 4 KiB, as deep as
@@ -248,13 +247,13 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   watch_key_derivation("four-lane vault", s.password, recovery_key.value(),
                        four_lane.value().header);
 
-  install_cheap_vault();
+  install_cheap_vault(slot);
   const Result<methods::ChangedFile> added =
-      methods::add_entry("Wallet", "bitcoin", bytes_of(s.english_phrase));
+      methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(s.english_phrase));
   ASSERT_TRUE(added.ok());
   std::string entry_id;
   {
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     entry_id = guard.open_vault()->records.entries.back().id;
   }
 
@@ -273,7 +272,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
       // the reveal first, while the vault with the entry is installed
       {"revealing the first and the last word",
        [&] {
-         return methods::reveal_word(entry_id, 0).ok() && methods::reveal_word(entry_id, 23).ok();
+         return methods::reveal_word(slot, entry_id, 0).ok() && methods::reveal_word(slot, entry_id, 23).ok();
        }},
       {"derive_kek",
        [&] { return derive_kek(s.password, recovery_key.value(), cheap.value().header).ok(); }},
@@ -290,19 +289,19 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
        four_lane_threads},
       {"unlocking the four-lane vault",
        [&] {
-         return methods::unlock_vault(s.password, s.recovery_key.view(), four_lane_file).ok();
+         return methods::unlock_vault(slot, s.password, s.recovery_key.view(), four_lane_file).ok();
        },
        four_lane_threads},
       {"unlocking the cheap vault",
-       [&] { return methods::unlock_vault(s.password, s.recovery_key.view(), s.file).ok(); }},
+       [&] { return methods::unlock_vault(slot, s.password, s.recovery_key.view(), s.file).ok(); }},
       {"unlocking with a wrong password",
        [&] {
-         return failure_of(methods::unlock_vault(s.wrong_password, s.recovery_key.view(),
+         return failure_of(methods::unlock_vault(slot, s.wrong_password, s.recovery_key.view(),
                                                  s.file)) == ErrorKind::WrongCredentials;
        }},
       {"unlocking with another recovery key",
        [&] {
-         return failure_of(methods::unlock_vault(s.password, s.other_recovery_key.view(),
+         return failure_of(methods::unlock_vault(slot, s.password, s.other_recovery_key.view(),
                                                  s.file)) == ErrorKind::WrongCredentials;
        }},
       {"validating phrases as typed",
@@ -320,19 +319,19 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
          return methods::generate_recovery_key().ok();
        }},
       {"opening with the device key",
-       [&] { return methods::open_with_dek(s.dek.span(), s.file).ok(); }},
+       [&] { return methods::open_with_dek(slot, s.dek.span(), s.file).ok(); }},
       {"adding an entry",
-       [&] { return methods::add_entry("Wallet", "bitcoin", bytes_of(s.japanese_phrase)).ok(); }},
+       [&] { return methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(s.japanese_phrase)).ok(); }},
       {"deleting it",
        [&] {
          std::string id;
          {
-           SlotGuard guard = lock_slot();
+           SlotGuard guard(slot);
            id = guard.open_vault()->records.entries.back().id;
          }
-         return methods::delete_entry(id).ok();
+         return methods::delete_entry(slot, id).ok();
        }},
-      {"exporting the device key", [&] { return methods::export_dek().ok(); }},
+      {"exporting the device key", [&] { return methods::export_dek(slot).ok(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

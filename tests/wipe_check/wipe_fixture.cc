@@ -255,9 +255,9 @@ void watch_generated_recovery_key(std::uint8_t seed) {
   watch_recovery_key("generated recovery key", key.value());
 }
 
-void install_cheap_vault() {
+void install_cheap_vault(VaultSlot& slot) {
   const Result<std::string> summary =
-      result_text(methods::open_with_dek(secrets().dek.span(), secrets().file));
+      result_text(methods::open_with_dek(slot, secrets().dek.span(), secrets().file));
   ASSERT_TRUE(summary.ok()) << error_message(summary.error());
 }
 

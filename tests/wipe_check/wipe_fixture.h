@@ -15,6 +15,7 @@
 
 #include "base/result.h"
 #include "crypto/argon2id.h"
+#include "native/slot.h"
 #include "platform/secret.h"
 #include "support/vault_fixtures.h"
 #include "vault/records.h"
@@ -77,7 +78,7 @@ std::span<const std::uint8_t> bytes_of(const SecretText& text);
 // RepeatableRandom(seed), so that a scan of that call under the same source can look for it.
 void watch_generated_recovery_key(std::uint8_t seed);
 
-// Installs the cheap vault of secrets() through methods::open_with_dek.
-void install_cheap_vault();
+// Installs the cheap vault of secrets() in `slot` through methods::open_with_dek.
+void install_cheap_vault(VaultSlot& slot);
 
 }  // namespace tindlebox::wipe_check

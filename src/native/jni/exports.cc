@@ -1,15 +1,19 @@
-// The sixteen native methods of xyz.veridune.tindlebox.core.NativeCore, found by the runtime
-// under their short JNI names. Each reads its arguments in parameter order (the first
-// unreadable one ends the call), runs one operation and leaves the rest to the frame. The
-// second parameter (the class) is never used.
+// The native methods of xyz.veridune.tindlebox.core.NativeCore, found by the runtime under
+// their short JNI names and declared by the header javac -h makes from NativeCore.java. Each
+// reads its arguments in parameter order (the first unreadable one ends the call), runs one
+// operation, on the process's vault slot where it needs one, and leaves the rest to the frame.
+// The second parameter (the class) is never used.
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include "native/jni/frame.h"
+#include "native/jni/process_slot.h"
 #include "native/methods.h"
 
 using tindlebox::Result;
 using tindlebox::SecretBytes;
 using tindlebox::SecretText;
+using tindlebox::jni::process_slot;
 using tindlebox::jni::read_byte_array;
 using tindlebox::jni::read_text;
 using tindlebox::jni::run_method;
@@ -23,7 +27,8 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeA
     TB_ASSIGN_OR_RETURN(const SecretText name_text, read_text(env, name));
     TB_ASSIGN_OR_RETURN(const SecretText chain_id_text, read_text(env, chain_id));
     TB_ASSIGN_OR_RETURN(const SecretBytes phrase_bytes, read_byte_array(env, phrase));
-    return methods::add_entry(name_text.view(), chain_id_text.view(), phrase_bytes);
+    return methods::add_entry(process_slot(), name_text.view(), chain_id_text.view(),
+                              phrase_bytes);
   });
 }
 
@@ -37,7 +42,7 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeC
   return run_method(env, [&]() -> Result<std::vector<std::uint8_t>> {
     TB_ASSIGN_OR_RETURN(const SecretBytes password, read_byte_array(env, master_password));
     TB_ASSIGN_OR_RETURN(const SecretText recovery_key_text, read_text(env, recovery_key));
-    return methods::create_vault(password, recovery_key_text.view());
+    return methods::create_vault(process_slot(), password, recovery_key_text.view());
   });
 }
 
@@ -45,13 +50,13 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeD
     JNIEnv* env, jclass, jstring entry_id) {
   return run_method(env, [&]() -> Result<methods::ChangedFile> {
     TB_ASSIGN_OR_RETURN(const SecretText id, read_text(env, entry_id));
-    return methods::delete_entry(id.view());
+    return methods::delete_entry(process_slot(), id.view());
   });
 }
 
 JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv* env,
                                                                                           jclass) {
-  return run_method(env, [] { return methods::export_dek(); });
+  return run_method(env, [] { return methods::export_dek(process_slot()); });
 }
 
 JNIEXPORT jstring JNICALL
@@ -61,11 +66,11 @@ Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(JNIEnv* en
 
 JNIEXPORT jboolean JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeIsUnlocked(JNIEnv*,
                                                                                          jclass) {
-  return methods::is_unlocked() ? JNI_TRUE : JNI_FALSE;
+  return methods::is_unlocked(process_slot()) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeLock(JNIEnv*, jclass) {
-  methods::lock();
+  methods::lock(process_slot());
 }
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(
@@ -73,7 +78,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpen
   return run_method(env, [&]() -> Result<tindlebox::VaultSummary> {
     TB_ASSIGN_OR_RETURN(const SecretBytes device_key, read_byte_array(env, dek));
     TB_ASSIGN_OR_RETURN(const SecretBytes file, read_byte_array(env, vault_file));
-    return methods::open_with_dek(device_key, file);
+    return methods::open_with_dek(process_slot(), device_key, file);
   });
 }
 
@@ -90,7 +95,7 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeR
     JNIEnv* env, jclass, jstring entry_id, jint position) {
   return run_method(env, [&]() -> Result<SecretBytes> {
     TB_ASSIGN_OR_RETURN(const SecretText id, read_text(env, entry_id));
-    return methods::reveal_word(id.view(), position);
+    return methods::reveal_word(process_slot(), id.view(), position);
   });
 }
 
@@ -104,7 +109,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeSecu
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeSummary(JNIEnv* env,
                                                                                      jclass) {
-  return run_method(env, [] { return methods::summary(); });
+  return run_method(env, [] { return methods::summary(process_slot()); });
 }
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(
@@ -113,7 +118,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlo
     TB_ASSIGN_OR_RETURN(const SecretBytes password, read_byte_array(env, master_password));
     TB_ASSIGN_OR_RETURN(const SecretText recovery_key_text, read_text(env, recovery_key));
     TB_ASSIGN_OR_RETURN(const SecretBytes file, read_byte_array(env, vault_file));
-    return methods::unlock_vault(password, recovery_key_text.view(), file);
+    return methods::unlock_vault(process_slot(), password, recovery_key_text.view(), file);
   });
 }
 

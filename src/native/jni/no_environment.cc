@@ -1,7 +1,7 @@
 // The shipped library reads no environment variable. It is linked with --wrap for getenv and
 // secure_getenv (src/native/jni/CMakeLists.txt), so a call of either anywhere in it, its
-// statically linked dependencies included (simdjson looks up SIMDJSON_FORCE_IMPLEMENTATION on
-// first use), lands here and finds nothing; the C library's functions are not even imported.
+// statically linked dependencies included, lands here and finds nothing; the C library's
+// functions are not even imported.
 // gettext and strerror are wrapped too: glibc's versions look up the message catalog, which
 // reads LANGUAGE, LC_ALL and LANG, and the static C++ runtime calls them for the texts of the
 // exceptions it makes (std::system_error of a failed thread start, std::length_error, ...),

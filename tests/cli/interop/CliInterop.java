@@ -95,15 +95,15 @@ public final class CliInterop {
     final Path dekFile = dir.resolve("device.key");
     Files.write(dekFile, dek);
 
-    final Run listed = run("", "list", vault.toString(), "--password-file", password.toString(),
-        "--recovery-key-file", keyFile.toString());
+    final Run listed = run("", "list", vault.toString(), "--long", "--password-file",
+        password.toString(), "--recovery-key-file", keyFile.toString());
     check(listed.status == 0, "list failed: " + listed.err);
     check(listed.out.contains("Vom Telefon") && listed.out.contains("ethereum")
         && listed.out.contains("Spanisch"), listed.out);
     final List<String> ids = idsIn(listed.out);
     check(ids.size() == 1, listed.out);
 
-    final Run byDeviceKey = run("", "list", vault.toString(), "--device-key-file",
+    final Run byDeviceKey = run("", "list", vault.toString(), "--long", "--device-key-file",
         dekFile.toString());
     check(byDeviceKey.status == 0 && byDeviceKey.out.equals(listed.out), byDeviceKey.err);
 

@@ -1,41 +1,16 @@
-// The sixteen exports of the shipped library, called as the VM would call them but through the
+// The exports of the shipped library, called as the VM would call them but through the
 // fake runtime: arguments are read in parameter order and the first unreadable one decides the
 // message, each object result is null exactly when an exception is pending, and the two methods
 // without an object result never touch the runtime.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fake_jni.h"
-
-extern "C" {
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
-                                                                       jstring, jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeCoreVersion(JNIEnv*, jclass);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeCreateVault(JNIEnv*, jclass,
-                                                                          jbyteArray, jstring);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(JNIEnv*, jclass, jstring);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv*, jclass);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(JNIEnv*, jclass);
-jboolean Java_xyz_veridune_tindlebox_core_NativeCore_nativeIsUnlocked(JNIEnv*, jclass);
-void Java_xyz_veridune_tindlebox_core_NativeCore_nativeLock(JNIEnv*, jclass);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(JNIEnv*, jclass, jbyteArray,
-                                                                       jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(JNIEnv*, jclass, jstring);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(JNIEnv*, jclass, jstring,
-                                                                         jint);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeSecurityInfo(JNIEnv*, jclass,
-                                                                        jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeSummary(JNIEnv*, jclass);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(JNIEnv*, jclass, jbyteArray,
-                                                                       jstring, jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeValidateMnemonic(JNIEnv*, jclass,
-                                                                            jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeVaultId(JNIEnv*, jclass, jbyteArray);
-}
 
 namespace tindlebox {
 namespace {

@@ -3,34 +3,19 @@
 // each call no stack may hold the password, the recovery key, the KEK, the DEK or a word.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_jni.h"
 #include "native/methods.h"
+#include "native/jni/process_slot.h"
 #include "native/slot.h"
 #include "support/seams.h"
 #include "wipe_check/owned_stacks.h"
 #include "wipe_check/repeatable_random.h"
 #include "wipe_check/wipe_fixture.h"
-
-extern "C" {
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(JNIEnv*, jclass, jbyteArray,
-                                                                      jstring, jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(JNIEnv*, jclass, jbyteArray,
-                                                                      jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
-                                                                      jstring, jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(JNIEnv*, jclass, jstring,
-                                                                        jint);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv*, jclass);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(JNIEnv*, jclass, jstring);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeValidateMnemonic(JNIEnv*, jclass,
-                                                                           jbyteArray);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(JNIEnv*, jclass, jstring);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(JNIEnv*, jclass);
-}
 
 namespace tindlebox::wipe_check {
 namespace {
@@ -45,7 +30,8 @@ std::vector<std::uint8_t> bytes(std::span<const std::uint8_t> from) {
 
 TEST(JniStackWipeTest, SecretArgumentsAndResults) {
   const Secrets& s = secrets();
-  methods::lock();
+  VaultSlot& slot = jni::process_slot();  // the one the exports act on
+  methods::lock(slot);
   FakeJvm jvm;
   JNIEnv* env = jvm.env();
   const jbyteArray password = jvm.byte_array(bytes(s.password));
@@ -117,7 +103,7 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
     ASSERT_TRUE(returned) << jvm.pending_class();
     EXPECT_TRUE(nothing_left_on(report));
     if (entry_id.empty()) {
-      SlotGuard guard = lock_slot();
+      SlotGuard guard(slot);
       if (guard.open_vault() && !guard.open_vault()->records.entries.empty()) {
         entry_id = guard.open_vault()->records.entries.back().id;
       }
@@ -125,7 +111,7 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
   }
   EXPECT_FALSE(entry_id.empty());
   EXPECT_TRUE(jvm.violations.empty()) << ::testing::PrintToString(jvm.violations);
-  methods::lock();
+  methods::lock(slot);
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // "Interner Fehler", and the unlocked vault and the next file it seals are as before the call.
 // A change made in between decides: if its file reached the caller, that file holds the first
 // change too, which stays; if not, both go. A vault installed or locked in between is left
-// alone. The exports run here with this binary's own slot.
+// alone. The exports run here with this binary's own process slot, which the test looks into.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include <optional>
 #include <string>
@@ -13,18 +14,13 @@
 #include "fake_jni.h"
 #include "native/documents.h"
 #include "native/methods.h"
+#include "native/jni/process_slot.h"
 #include "native/slot.h"
 #include "native/summary.h"
 #include "recovery/recovery_key.h"
 #include "support/seams.h"
 #include "support/test_data.h"
 #include "vault/lifecycle.h"
-
-extern "C" {
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
-                                                                       jstring, jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(JNIEnv*, jclass, jstring);
-}
 
 namespace tindlebox {
 namespace {
@@ -53,19 +49,22 @@ constexpr ResultFault kResultFaults[] = {
 
 class UndeliveredChangeTest : public ::testing::Test {
  protected:
+  // The slot the exports act on; emptied before each test.
+  VaultSlot& slot = jni::process_slot();
+
   void SetUp() override {
-    methods::lock();
+    methods::lock(slot);
     Result<SecretText> key = generate_recovery_key();
     ASSERT_TRUE(key.ok());
     Result<CreatedVault> created =
         create_vault(testing::bytes_of("nicht zugestellt"), key.value().view(), kCheap);
     ASSERT_TRUE(created.ok()) << error_message(created.error());
     dek_ = created.value().open_vault.dek;
-    ASSERT_TRUE(methods::open_with_dek(dek_.span(), created.value().file).ok());
+    ASSERT_TRUE(methods::open_with_dek(slot, dek_.span(), created.value().file).ok());
     first_id_ = add(u"Erster");
   }
   void TearDown() override {
-    methods::lock();
+    methods::lock(slot);
     EXPECT_TRUE(jvm.violations.empty()) << ::testing::PrintToString(jvm.violations);
     EXPECT_EQ(jvm.live_class_refs(), 0);
   }
@@ -75,7 +74,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     const jbyteArray file = java_add(name);
     EXPECT_NE(file, nullptr);
     if (file != nullptr) last_file_ = jvm.array_value(file);
-    SlotGuard guard = lock_slot();
+    SlotGuard guard(slot);
     return guard.open_vault()->records.entries.back().id;
   }
   jbyteArray java_add(const std::u16string& name) {
@@ -98,8 +97,8 @@ class UndeliveredChangeTest : public ::testing::Test {
     EXPECT_EQ(jvm.pending_message(), kInternalMessage);
   }
 
-  static std::string current_summary() {
-    Result<std::string> summary = result_text(methods::summary());
+  std::string current_summary() {
+    Result<std::string> summary = result_text(methods::summary(slot));
     EXPECT_TRUE(summary.ok());
     return summary.ok() ? summary.value() : std::string();
   }
@@ -180,7 +179,7 @@ TEST_F(UndeliveredChangeTest, AChangeAnotherFileAlreadyHoldsStays) {
   std::optional<Result<methods::ChangedFile>> between;
   jvm.on_new_byte_array = [&] {
     if (between) return;
-    between.emplace(methods::add_entry("Zwischen", "bitcoin", testing::bytes_of(kPhrase)));
+    between.emplace(methods::add_entry(slot, "Zwischen", "bitcoin", testing::bytes_of(kPhrase)));
   };
   jvm.faults.new_byte_array = MakeMode::kNullWithException;
   EXPECT_EQ(java_add(u"Verloren"), nullptr);
@@ -220,7 +219,7 @@ TEST_F(UndeliveredChangeTest, AChangeWaitsForTheChangesOnTopOfIt) {
   const auto fail_with_a_change_on_top = [&](const char* name) {
     std::optional<Result<methods::ChangedFile>> on_top;
     jvm.on_new_byte_array = [&] {
-      if (!on_top) on_top.emplace(methods::add_entry(name, "bitcoin", testing::bytes_of(kPhrase)));
+      if (!on_top) on_top.emplace(methods::add_entry(slot, name, "bitcoin", testing::bytes_of(kPhrase)));
     };
     jvm.faults.new_byte_array = MakeMode::kNullWithException;
     EXPECT_EQ(java_add(u"Verloren"), nullptr);
@@ -252,7 +251,7 @@ TEST_F(UndeliveredChangeTest, AVaultInstalledInBetweenIsLeftAlone) {
   const Bytes file_before = last_file_;
   bool reopened = false;
   jvm.on_new_byte_array = [&] {
-    if (!reopened) reopened = methods::open_with_dek(dek_.span(), file_before).ok();
+    if (!reopened) reopened = methods::open_with_dek(slot, dek_.span(), file_before).ok();
   };
   jvm.faults.new_byte_array = MakeMode::kNullWithException;
   EXPECT_EQ(java_add(u"Verloren"), nullptr);
@@ -263,13 +262,13 @@ TEST_F(UndeliveredChangeTest, AVaultInstalledInBetweenIsLeftAlone) {
   EXPECT_EQ(current_summary(), summary_of(file_before));
 
   // Locked in between: nothing to take back, and nothing is unlocked again.
-  jvm.on_new_byte_array = [] { methods::lock(); };
+  jvm.on_new_byte_array = [this] { methods::lock(slot); };
   jvm.faults.new_byte_array = MakeMode::kNullWithException;
   EXPECT_EQ(java_add(u"Verloren"), nullptr);
   expect_internal_thrown();
   jvm.faults = {};
   jvm.on_new_byte_array = nullptr;
-  EXPECT_FALSE(methods::is_unlocked());
+  EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
 }  // namespace

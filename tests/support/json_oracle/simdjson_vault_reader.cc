@@ -163,4 +163,112 @@ std::optional<VaultData> read_vault_json_with_simdjson(std::span<const std::uint
   return vault;
 }
 
+namespace {
+
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The value of the four hex digits at `at`, or -1.
+long hex4_at(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    if (!is_hex(text[i])) return -1;
+  }
+  return std::stol(std::string(text.substr(at, 4)), nullptr, 16);
+}
+
+// Whether `number` is a number of JSON's grammar that simdjson refuses (see
+// without_deliberate_differences, 2 and 3).
+bool refused_by_simdjson_only(std::string_view number) {
+  std::string padded(1, '[');
+  padded.append(number);
+  padded.push_back(']');
+  simdjson::dom::parser parser;
+  simdjson::dom::element value;
+  if (parser.parse(padded).get(value) == simdjson::SUCCESS) return false;
+  // Refused: is it a number of JSON's grammar all the same?
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < number.size() && number[i] == '-') ++i;
+  const std::size_t int_start = i;
+  const std::size_t int_digits = digits();
+  if (int_digits == 0 || (number[int_start] == '0' && int_digits > 1)) return false;
+  if (i < number.size() && number[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == number.size();
+}
+
+bool is_number_byte(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+}  // namespace
+
+std::string without_deliberate_differences(std::span<const std::uint8_t> json) {
+  const std::string_view text(reinterpret_cast<const char*>(json.data()), json.size());
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
+        const long unit = hex4_at(text, i + 2);
+        if (unit >= 0xD800 && unit <= 0xDBFF && text.substr(i + 6, 2) == "\\u") {
+          const long low = hex4_at(text, i + 8);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            out.append(text.substr(i, 12));  // a pair
+            i += 12;
+            continue;
+          }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+          out.append("\\ufffd");  // 1
+          i += 6;
+          continue;
+        }
+      }
+      if (c == '\\' && i + 1 < text.size()) {
+        out.append(text.substr(i, 2));
+        i += 2;
+        continue;
+      }
+      in_string = c != '"';
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = i;
+      while (end < text.size() && is_number_byte(text[end])) ++end;
+      const std::string_view number = text.substr(i, end - i);
+      out.append(refused_by_simdjson_only(number) ? std::string_view("0") : number);  // 2, 3
+      i = end;
+      continue;
+    }
+    in_string = c == '"';
+    out.push_back(c);
+    ++i;
+  }
+  return out;
+}
+
+std::optional<VaultData> read_vault_json_as_the_reader_should(std::span<const std::uint8_t> json) {
+  const std::string text = without_deliberate_differences(json);
+  return read_vault_json_with_simdjson(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 }  // namespace tindlebox::testing

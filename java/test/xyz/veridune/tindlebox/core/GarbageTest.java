@@ -53,7 +53,7 @@ class GarbageTest {
       Messages.MNEMONIC_NOT_UTF8, Messages.MNEMONIC_WORDS, Messages.MNEMONIC_WORD_COUNT);
 
   /** The messages each method may throw for bad input; none of them may throw any other. */
-  private static final Map<String, Set<String>> ALLOWED = Map.ofEntries(
+  static final Map<String, Set<String>> ALLOWED = Map.ofEntries(
       Map.entry("nativeAddEntry", union(MNEMONIC, Messages.UNREADABLE_TEXT,
           Messages.UNREADABLE_BYTES, Messages.LOCKED, Messages.NAME_RULE, Messages.CHAIN_RULE)),
       Map.entry("nativeCoreVersion", Set.of()),
