@@ -5,29 +5,13 @@
 // C++ runtime, unwinder and builtins do real work on each ABI.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <xyz_veridune_tindlebox_core_NativeCore.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_jni.h"
 
-extern "C" {
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(JNIEnv*, jclass, jstring,
-                                                                       jstring, jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeCreateVault(JNIEnv*, jclass,
-                                                                          jbyteArray, jstring);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv*, jclass);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(JNIEnv*, jclass);
-jboolean Java_xyz_veridune_tindlebox_core_NativeCore_nativeIsUnlocked(JNIEnv*, jclass);
-void Java_xyz_veridune_tindlebox_core_NativeCore_nativeLock(JNIEnv*, jclass);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(JNIEnv*, jclass, jbyteArray,
-                                                                       jbyteArray);
-jbyteArray Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(JNIEnv*, jclass, jstring,
-                                                                         jint);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeSummary(JNIEnv*, jclass);
-jstring Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(JNIEnv*, jclass, jbyteArray,
-                                                                       jstring, jbyteArray);
-}
 
 namespace tindlebox {
 namespace {
