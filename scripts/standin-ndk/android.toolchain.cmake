@@ -3,10 +3,8 @@
 # for them, on the stand-in's tools and sysroot:
 #   ANDROID_ABI       arm64-v8a, armeabi-v7a (the NDK's default) or x86_64
 #   ANDROID_PLATFORM  the API level: 24 or android-24 (the stand-in has stubs for 24 only)
-#   ANDROID_STL       c++_static (the only one here; the stand-in has its headers, no archive)
-# It sets ANDROID, ANDROID_NDK, ANDROID_PLATFORM_LEVEL and, because the C++ runtime is missing,
-# ANDROID_STANDIN_NO_CXX_RUNTIME: a shared library may then link with the runtime's names
-# undefined, and the check of the library names them.
+#   ANDROID_STL       c++_static (the only one here)
+# It sets ANDROID, ANDROID_NDK and ANDROID_PLATFORM_LEVEL.
 get_filename_component(ANDROID_NDK "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 set(prebuilt ${ANDROID_NDK}/toolchains/llvm/prebuilt/linux-x86_64)
 
@@ -52,7 +50,6 @@ set(CMAKE_SYSTEM_VERSION 1)
 set(ANDROID TRUE)
 set(ANDROID_NATIVE_API_LEVEL ${ANDROID_PLATFORM_LEVEL})
 set(ANDROID_TOOLCHAIN clang)
-set(ANDROID_STANDIN_NO_CXX_RUNTIME TRUE)
 
 set(CMAKE_SYSROOT ${prebuilt}/sysroot)
 set(CMAKE_C_COMPILER ${prebuilt}/bin/clang)
@@ -67,17 +64,17 @@ foreach(tool AR RANLIB NM OBJCOPY READELF STRIP)
 endforeach()
 
 # The NDK's flags (build/cmake/flags.cmake of r26): sections, unwind tables, stack protector,
-# lld, and the C++ runtime linked statically.
+# lld, no undefined name in a link, and the C++ runtime linked statically.
 set(CMAKE_C_FLAGS_INIT "-DANDROID -fdata-sections -ffunction-sections -funwind-tables -fstack-protector-strong -no-canonical-prefixes")
 if(ANDROID_ABI STREQUAL "armeabi-v7a")
   string(APPEND CMAKE_C_FLAGS_INIT " -mthumb")
 endif()
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
 set(CMAKE_ASM_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
-set(link "-fuse-ld=lld -Wl,--build-id=sha1 -Wl,--no-rosegment -Wl,--no-undefined-version -Wl,--fatal-warnings -Qunused-arguments")
-# c++_static: the NDK passes -static-libstdc++ and its libc++.a brings libc++_static and
-# libc++abi; the stand-in has no archive, so no C++ runtime is linked at all.
-string(APPEND link " -nostdlib++")
+set(link "-fuse-ld=lld -Wl,--build-id=sha1 -Wl,--no-rosegment -Wl,--no-undefined-version -Wl,--fatal-warnings -Wl,--no-undefined -Qunused-arguments")
+# c++_static: -static-libstdc++ links libc++.a, the linker script that brings libc++_static.a
+# and libc++abi.a; the driver adds the builtins and libunwind.a.
+string(APPEND link " -static-libstdc++")
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "${link}")
 endforeach()
