@@ -16,6 +16,11 @@ namespace tindlebox {
 
 namespace {
 
+// Every instruction below clears xmm0-15 at least.
+#define TB_XMM_CLOBBERS                                                                        \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
+      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+
 enum class VectorUnit { sse, avx, avx512 };
 
 // AVX and AVX-512 count only when the kernel saves their state (XCR0): the x87/SSE/AVX bits
@@ -68,14 +73,10 @@ VectorUnit detect_vector_unit() noexcept {
           "kxorw %%k5, %%k5, %%k5\n\t"
           "kxorw %%k6, %%k6, %%k6\n\t"
           "kxorw %%k7, %%k7, %%k7" ::
-              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
-                "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+              : TB_XMM_CLOBBERS, "memory");
       break;
     case VectorUnit::avx:
-      __asm__ __volatile__("vzeroall" ::
-                               : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-                                 "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-                                 "xmm15", "memory");
+      __asm__ __volatile__("vzeroall" ::: TB_XMM_CLOBBERS, "memory");
       break;
     case VectorUnit::sse:
       __asm__ __volatile__(
@@ -85,11 +86,12 @@ VectorUnit detect_vector_unit() noexcept {
           "pxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
           "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\t"
           "pxor %%xmm15, %%xmm15" ::
-              : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
-                "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+              : TB_XMM_CLOBBERS, "memory");
       break;
   }
 }
+
+#undef TB_XMM_CLOBBERS
 
 #elif defined(__aarch64__)
 
