@@ -1,8 +1,8 @@
 // The directory is flushed twice: once before the rename, so that a device that cannot flush
 // it is found while the old file is still in place, and once after, which makes the rename
 // itself durable. The handled signals are blocked while the temporary file is made and its name
-// registered, and from the rename to the end of the process. Test builds (TB_TEST_SEAM) route renameat2 and the fsyncs through the faults
-// of write_seam.h.
+// registered, and from the rename to the end of the process. Test builds (TB_TEST_SEAM) route
+// renameat2 and the fsyncs through the faults of write_seam.h.
 #include "cli/atomic_write.h"
 
 #include <dirent.h>
@@ -82,7 +82,10 @@ std::string temporary_prefix(const std::string& target) {
 class TemporaryFile {
  public:
   explicit TemporaryFile(const WriteTarget& target)
-      : path_(directory_of(target.path).append("/").append(temporary_prefix(target.path)).append("XXXXXX")) {
+      : path_(directory_of(target.path)
+                  .append("/")
+                  .append(temporary_prefix(target.path))
+                  .append("XXXXXX")) {
     // A handled signal between mkostemp and the registration of the name it chose would find
     // no name to remove: it waits until the name is registered.
     int error_number = 0;

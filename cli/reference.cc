@@ -131,7 +131,7 @@ std::string bash_script() {
   return out;
 }
 
-// Text for inside a zsh _arguments or _describe spec, itself inside single quotes.
+// Text for inside a zsh _arguments or _describe item, itself inside single quotes.
 std::string zsh_text(std::string_view text) {
   std::string out;
   for (const char c : text) {
