@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "crypto/sodium.h"
+#include "platform/declassify.h"
 #include "platform/wipe.h"
 
 namespace tindlebox {
@@ -38,6 +39,8 @@ Result<void> aead_seal(std::span<std::uint8_t> out, std::span<const std::uint8_t
     secure_wipe(out.data(), out.size());
     return CoreError::CryptoFailure();
   }
+  // Ciphertext and tag are what the file carries: public.
+  declassify(out.data(), out.size());
   return {};
 }
 
@@ -50,12 +53,13 @@ bool aead_open(std::span<std::uint8_t> out, std::span<const std::uint8_t> sealed
     secure_wipe(out.data(), out.size());
     return false;
   }
-  unsigned long long written = 0;
-  const int opened = crypto_aead_xchacha20poly1305_ietf_decrypt(
-      out.data(), &written, nullptr, sealed.data(), sealed.size(), associated_data.data(),
-      associated_data.size(), nonce.data(), key.data());
+  // The piece opener in one go: its verdict is the one place where the tag comparison becomes
+  // public, where libsodium's own decrypt would branch on it inside.
+  AeadPieceOpener opener(sealed, associated_data, nonce, key);
+  const bool opened = opener.verify();
+  if (opened) opener.decrypt(0, out);
   wipe_cipher_frames();
-  if (opened != 0 || written != out.size()) {
+  if (!opened) {
     secure_wipe(out.data(), out.size());
     return false;
   }
@@ -105,7 +109,9 @@ bool AeadPieceOpener::verify() {
   std::uint8_t computed[16];
   crypto_onetimeauth_poly1305_final(&state, computed);
   secure_wipe(&state, sizeof state);
-  verified_ = crypto_verify_16(computed, tag_.data()) == 0;
+  // Whether the tag verifies is public: the caller acts on it, and a forger learns only that.
+  verified_ = declassified(crypto_verify_16(computed, tag_.data())) == 0;
+  secure_wipe(computed, sizeof computed);
   return verified_;
 }
 

@@ -29,6 +29,7 @@
 
 #include "crypto/argon2_blocks.h"
 #include "crypto/sodium.h"
+#include "platform/declassify.h"
 #include "platform/register_wipe.h"
 #include "platform/wipe.h"
 
@@ -353,6 +354,10 @@ void initialise(const BlockMemory& memory, const Geometry& g, std::uint32_t tag_
 // ones more often (the square of J1 scaled twice).
 std::size_t reference_block(const Geometry& g, std::uint32_t pass, std::uint32_t slice,
                             std::uint32_t lane, std::uint32_t index, std::uint64_t pseudo_random) {
+  // Argon2id's second half is data-dependent by design: the reference, and so the address read,
+  // follows from the block just computed out of the password. The secret-independence check
+  // accepts this one value (the only place Argon2id's memory is indexed by secret data).
+  declassify(&pseudo_random, sizeof pseudo_random);
   const auto j1 = static_cast<std::uint32_t>(pseudo_random);
   const auto j2 = static_cast<std::uint32_t>(pseudo_random >> 32);
   const std::uint32_t ref_lane = pass == 0 && slice == 0 ? lane : j2 % g.lanes;

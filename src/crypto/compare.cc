@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include "crypto/sodium.h"
+#include "platform/declassify.h"
 
 namespace tindlebox {
 
@@ -11,7 +12,8 @@ bool equal_in_constant_time(std::span<const std::uint8_t> a, std::span<const std
   static_cast<void>(sodium_ready());  // sodium_memcmp is plain C either way
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;
-  return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+  // The verdict is what the caller acts on (a recovery key refused, a duplicate phrase told).
+  return declassified(sodium_memcmp(a.data(), b.data(), a.size())) == 0;
 }
 
 }  // namespace tindlebox

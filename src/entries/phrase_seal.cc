@@ -5,11 +5,12 @@
 #include <limits>
 #include <vector>
 
-#include "crypto/aead.h"
 #include "bytes/base64.h"
+#include "bytes/byte_writer.h"
+#include "crypto/aead.h"
+#include "platform/declassify.h"
 #include "platform/random.h"
 #include "platform/wipe.h"
-#include "bytes/byte_writer.h"
 #include "text/utf8.h"
 
 namespace tindlebox {
@@ -88,7 +89,8 @@ Result<SecretText> open_entry_phrase(std::span<const std::uint8_t, 32> dek,
     return CoreError::Tampered();
   }
   const std::string_view text(reinterpret_cast<const char*>(plaintext.data()), plaintext.size());
-  if (!is_valid_utf8(text)) {
+  // Whether the opened phrase is UTF-8 is the verdict on the file, public.
+  if (declassified(is_valid_utf8_in_constant_time(text)) == 0) {
     secure_wipe(plaintext.data(), plaintext.size());
     return CoreError::InvalidFormat();
   }

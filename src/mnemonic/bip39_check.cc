@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/masks.h"
 #include "crypto/sha256.h"
+#include "mnemonic/word_lookup.h"
+#include "platform/declassify.h"
 #include "platform/secret.h"
 
 namespace tindlebox::bip39 {
@@ -17,22 +20,25 @@ constexpr std::size_t kMaxPackedBytes = (kMaxWords * 11 + 7) / 8;  // 33
 
 }  // namespace
 
-bool passes_check(const WordList& list, std::string_view phrase, std::size_t word_count) {
-  if (word_count < 12 || word_count > kMaxWords || word_count % 3 != 0) std::abort();
+bool passes_check(const WordList& list, const NormalizedPhrase& phrase) {
+  const std::size_t word_count = phrase.word_count;
+  if (word_count < 12 || word_count > kMaxWords || word_count % 3 != 0 ||
+      phrase.words.size() != word_count) {
+    std::abort();
+  }
+  // Public already: which kind of bytes the phrase has.
+  if (phrase.ascii ? !has_ascii_word(list) : !has_non_ascii_word(list)) return false;
 
   SecretArray<kMaxPackedBytes> packed;
+  std::uint64_t all_found = 1;
   std::size_t bit = 0;
-  std::size_t start = 0;
-  for (std::size_t w = 0; w < word_count; ++w) {
-    const std::size_t end = w + 1 == word_count ? phrase.size() : phrase.find(' ', start);
-    if (end == std::string_view::npos) std::abort();
-    const std::optional<std::uint16_t> index = list.find(phrase.substr(start, end - start));
-    if (!index) return false;
+  for (const WordSlot& word : phrase.words) {
+    const WordIndex index = find_in_constant_time(list, word);
+    all_found &= index.found;
     for (int b = 10; b >= 0; --b, ++bit) {
-      const auto set = static_cast<std::uint8_t>((*index >> b) & 1u);
+      const auto set = static_cast<std::uint8_t>((index.index >> b) & 1u);
       packed[bit / 8] = static_cast<std::uint8_t>(packed[bit / 8] | (set << (7 - bit % 8)));
     }
-    start = end + 1;
   }
 
   const std::size_t checksum_bits = word_count / 3;
@@ -40,7 +46,10 @@ bool passes_check(const WordList& list, std::string_view phrase, std::size_t wor
   SecretArray<kSha256Bytes> digest;
   sha256(digest.span(), {std::span<const std::uint8_t>(packed.data(), entropy_bytes)});
   const auto shift = static_cast<unsigned>(8 - checksum_bits);
-  return (digest[0] >> shift) == (packed[entropy_bytes] >> shift);
+  const std::uint64_t checksum_ok =
+      masks::equal(digest[0] >> shift, packed[entropy_bytes] >> shift);
+  // The verdict is the operation's result: whether the phrase is valid in this list.
+  return declassified(all_found & checksum_ok) == 1;
 }
 
 }  // namespace tindlebox::bip39

@@ -8,6 +8,7 @@
 #include "mnemonic/bip39_check.h"
 #include "mnemonic/normalize.h"
 #include "mnemonic/word_lists.h"
+#include "platform/declassify.h"
 #include "text/utf8.h"
 
 namespace tindlebox {
@@ -24,14 +25,17 @@ Result<ParsedMnemonic> parse_mnemonic(std::span<const std::uint8_t> bytes) {
     return CoreError::InvalidMnemonic(detail_text::kPhraseLength);
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!is_valid_utf8(text)) return CoreError::InvalidMnemonic(detail_text::kPhraseNotUtf8);
+  // Whether the phrase is UTF-8 is told to the caller.
+  if (declassified(is_valid_utf8_in_constant_time(text)) == 0) {
+    return CoreError::InvalidMnemonic(detail_text::kPhraseNotUtf8);
+  }
 
   NormalizedPhrase normalized = normalize_phrase(text);
   if (!is_bip39_word_count(normalized.word_count)) {
     return CoreError::InvalidMnemonic(detail_text::kPhraseWordCount);
   }
   for (const bip39::WordList& list : bip39::word_lists()) {
-    if (bip39::passes_check(list, normalized.text.view(), normalized.word_count)) {
+    if (bip39::passes_check(list, normalized)) {
       ParsedMnemonic parsed;
       parsed.phrase = std::move(normalized.text);
       parsed.language = std::string(list.name);

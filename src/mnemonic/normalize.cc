@@ -1,13 +1,16 @@
-// NFKD with utf8proc_decompose into a wiping code point buffer, re-encoded here with the white
-// space collapsed. utf8proc_map is not used: it grows its own buffer with realloc and would
-// leave unwiped copies of the phrase behind.
+// NFKD with utf8proc_decompose into a wiping code point buffer, re-encoded here with every
+// White_Space character as U+0020; then the words are split out of those bytes by masks. A
+// plain ASCII phrase (every English, Czech, Italian and Portuguese one) is its own NFKD form and
+// skips utf8proc, whose tables are indexed by the code points. utf8proc_map is not used: it grows
+// its own buffer with realloc and would leave unwiped copies of the phrase behind.
 #include "mnemonic/normalize.h"
 
 #include <utf8proc.h>
 
 #include <cstdlib>
-#include <vector>
 
+#include "base/masks.h"
+#include "platform/declassify.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 
@@ -15,48 +18,138 @@ namespace tindlebox {
 namespace {
 
 using SecretCodePoints = std::vector<utf8proc_int32_t, WipingAllocator<utf8proc_int32_t>>;
+using SecretLanes = std::vector<std::uint64_t, WipingAllocator<std::uint64_t>>;
 
 // Full compatibility decomposition; utf8proc_decompose then puts combining marks into canonical
 // order, which together is NFKD.
 constexpr auto kNfkd = static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT);
 
-std::size_t utf8_length(char32_t cp) {
-  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+// Whether every byte is below 0x80. Public: it only selects the way to NFKD, and it says no
+// more than that the phrase is in one of the lists whose words are ASCII.
+bool is_ascii(std::string_view text) {
+  unsigned high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  return declassified(high >> 7) == 0;
 }
 
-}  // namespace
+// The one place where the typed phrase's bytes are public to the code: NFKD and the White_Space
+// test of a non-ASCII phrase go through utf8proc's tables and the UTF-8 decoder, whose every
+// step is indexed by or branches on the code point, and there is no practical constant-time form
+// of them. The bytes are marked secret again once `work` returned, and so is what it made.
+template <class Work>
+auto with_non_ascii_text_declassified(std::string_view text, Work&& work) {
+  declassify(text.data(), text.size());
+  auto made = work();
+  mark_secret(text.data(), text.size());
+  return made;
+}
 
-NormalizedPhrase normalize_phrase(std::string_view utf8) {
+// The NFKD form of a non-ASCII phrase, every White_Space character in it as one U+0020.
+SecretText nfkd_with_plain_spaces(std::string_view utf8) {
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
   const auto length = static_cast<utf8proc_ssize_t>(utf8.size());
-
   // The first call only measures. utf8proc accepts exactly the UTF-8 our validator accepts, so
   // an error here is a broken invariant, not bad input.
   const utf8proc_ssize_t needed = utf8proc_decompose(bytes, length, nullptr, 0, kNfkd);
   if (needed < 0) std::abort();
   SecretCodePoints code_points(static_cast<std::size_t>(needed));
   if (utf8proc_decompose(bytes, length, code_points.data(), needed, kNfkd) != needed) std::abort();
-
-  std::size_t capacity = 0;
-  for (const utf8proc_int32_t cp : code_points) capacity += utf8_length(static_cast<char32_t>(cp));
-
-  NormalizedPhrase out;
-  out.text.reserve(capacity);  // an upper bound: the text is allocated once
-  bool in_word = false;
+  SecretText out;
+  out.reserve(code_points.size() * 4);  // an upper bound: the text is allocated once
   for (const utf8proc_int32_t value : code_points) {
     const auto cp = static_cast<char32_t>(value);
-    if (is_white_space(cp)) {
-      in_word = false;
-      continue;
+    append_utf8(out, is_white_space(cp) ? U' ' : cp);
+  }
+  mark_secret(out.data(), out.size());
+  return out;
+}
+
+// The only white space left once nfkd_with_plain_spaces ran is ASCII's.
+std::uint64_t is_space_byte(char c) {
+  return masks::is_ascii_white_space(static_cast<unsigned char>(c));
+}
+
+// The number of words of `text` (runs of bytes that are not white space).
+std::uint64_t count_words_of(std::string_view text) {
+  std::uint64_t count = 0;
+  std::uint64_t after_space = 1;
+  for (const char c : text) {
+    const std::uint64_t space = is_space_byte(c);
+    count += (space ^ 1) & after_space;
+    after_space = space;
+  }
+  return count;
+}
+
+// Cuts `text` into out.text and out.words. Every byte goes through the same operations: it is
+// written into every output lane and every slot lane under a mask that is all ones only at its
+// place, so no address depends on where the words begin or how long they are.
+void split_words(std::string_view text, NormalizedPhrase& out) {
+  std::uint64_t letters = 0;
+  for (const char c : text) letters += is_space_byte(c) ^ 1;
+  // Public: the word count is stored with the entry and shown; the canonical text's length is
+  // the length of the sealed phrase in the file.
+  out.word_count = declassified(count_words_of(text));
+  if (out.word_count == 0) return;
+  const std::uint64_t canonical = declassified(letters + out.word_count - 1);
+
+  SecretLanes lanes((canonical + 7) / 8, 0x2020202020202020u);  // spaces between the words
+  if (out.word_count <= kMaxSlotWords) out.words.resize(out.word_count);
+  std::uint64_t after_space = 1;
+  std::uint64_t word = 0;    // the number of words begun so far
+  std::uint64_t offset = 0;  // of the byte in its word
+  std::uint64_t place = 0;   // of the byte in the canonical text, if it is not white space
+  std::uint64_t letters_before = 0;
+  for (const char c : text) {
+    const std::uint64_t byte = static_cast<unsigned char>(c);
+    const std::uint64_t letter = is_space_byte(c) ^ 1;
+    const std::uint64_t begins = letter & after_space;
+    word += begins;
+    offset = (offset + 1) & ~masks::mask(begins);
+    place = letters_before + word - 1;
+    letters_before += letter;
+    after_space = letter ^ 1;
+
+    const std::uint64_t shift = (place & 7) * 8;
+    for (std::size_t q = 0; q < lanes.size(); ++q) {
+      const std::uint64_t here = masks::mask(letter & masks::equal(place >> 3, q));
+      lanes[q] = (lanes[q] & ~((std::uint64_t{0xFF} << shift) & here)) | ((byte << shift) & here);
     }
-    if (!in_word) {
-      if (out.word_count != 0) out.text.push_back(' ');
-      ++out.word_count;
-      in_word = true;
+    const std::uint64_t slot_shift = (offset & 7) * 8;
+    for (std::size_t k = 0; k < out.words.size(); ++k) {
+      const std::uint64_t in_word = masks::mask(letter & masks::equal(word - 1, k));
+      out.words[k].length += in_word & 1;
+      for (std::size_t l = 0; l < kWordLanes; ++l) {
+        const std::uint64_t here = in_word & masks::mask(masks::equal(offset >> 3, l));
+        out.words[k].lanes[l] |= (byte << slot_shift) & here;
+      }
     }
-    append_utf8(out.text, cp);
+  }
+  out.text.reserve(canonical);
+  for (std::size_t i = 0; i < canonical; ++i) {
+    out.text.push_back(static_cast<char>(lanes[i / 8] >> (i % 8 * 8)));
+  }
+}
+
+}  // namespace
+
+NormalizedPhrase normalize_phrase(std::string_view utf8) {
+  NormalizedPhrase out;
+  out.ascii = is_ascii(utf8);
+  if (out.ascii) {
+    split_words(utf8, out);
+  } else {
+    const SecretText spaced =
+        with_non_ascii_text_declassified(utf8, [&] { return nfkd_with_plain_spaces(utf8); });
+    out.ascii = is_ascii(spaced.view());  // white space other than ASCII's becomes U+0020
+    split_words(spaced.view(), out);
   }
   return out;
+}
+
+std::size_t count_typed_words(std::string_view utf8) {
+  if (is_ascii(utf8)) return declassified(count_words_of(utf8));
+  return with_non_ascii_text_declassified(utf8, [&] { return count_words(utf8); });
 }
 
 }  // namespace tindlebox

@@ -6,8 +6,9 @@
 
 #include "base/messages.h"
 #include "mnemonic/mnemonic.h"
+#include "mnemonic/normalize.h"
+#include "platform/declassify.h"
 #include "text/utf8.h"
-#include "text/white_space.h"
 
 namespace tindlebox {
 
@@ -20,7 +21,8 @@ Result<MnemonicValidation> validate_mnemonic(std::span<const std::uint8_t> bytes
                                 std::string(kValidMnemonicMessage)};
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::uint64_t raw_words = is_valid_utf8(text) ? count_words(text) : 0;
+    const std::uint64_t raw_words =
+        declassified(is_valid_utf8_in_constant_time(text)) != 0 ? count_typed_words(text) : 0;
     return MnemonicValidation{false, raw_words, std::string(), error_message(parsed.error())};
   } catch (const std::bad_alloc&) {
     return CoreError::Internal();

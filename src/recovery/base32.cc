@@ -3,6 +3,7 @@
 // cache.
 #include "recovery/base32.h"
 
+#include "platform/declassify.h"
 #include "platform/wipe.h"
 
 namespace tindlebox {
@@ -79,7 +80,8 @@ std::optional<SecretBytes> base32_decode(std::string_view text) {
   }
   bad |= static_cast<int>(acc & ((1u << bits) - 1u));  // unused trailing bits must be zero
   secure_wipe(&acc, sizeof acc);
-  if (bad != 0) return std::nullopt;
+  // Whether the text is base32 at all is the caller's verdict (a key refused), public.
+  if (declassified(bad) != 0) return std::nullopt;
   return out;
 }
 

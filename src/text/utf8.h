@@ -14,6 +14,10 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos);
 
 bool is_valid_utf8(std::string_view text);
 
+// The same verdict without a branch or a table index on the bytes, for texts that are secret
+// (an opened phrase): every byte costs the same few operations. Returns 1 or 0.
+unsigned is_valid_utf8_in_constant_time(std::string_view text);
+
 // Number of code points; each invalid byte counts as one.
 std::size_t count_code_points(std::string_view text);
 

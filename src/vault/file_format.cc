@@ -12,12 +12,13 @@
 #include <stdexcept>
 
 #include "base/messages.h"
+#include "bytes/byte_reader.h"
+#include "bytes/byte_writer.h"
 #include "crypto/aead.h"
+#include "platform/declassify.h"
 #include "platform/random.h"
 #include "platform/secret.h"
 #include "platform/wipe.h"
-#include "bytes/byte_reader.h"
-#include "bytes/byte_writer.h"
 #include "vault/records_json.h"
 
 namespace tindlebox {
@@ -98,6 +99,9 @@ class PayloadPieces final : public JsonPieces {
   void decrypt_window(std::size_t start) {
     const std::size_t length = std::min(window_.size(), opener_.plaintext_size() - start);
     opener_.decrypt(start, std::span<std::uint8_t>(window_).first(length));
+    // The records are what the summary hands to the app; the secrets among them (the phrases)
+    // are sealed again each on its own, so the JSON may be read by ordinary, branching code.
+    declassify(window_.data(), length);
     decrypted_at_ = start;
   }
 

@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "platform/clock.h"
+#include "platform/declassify.h"
 #include "platform/random.h"
 #include "recovery/recovery_key.h"
 #include "vault/file_format.h"
@@ -25,6 +26,7 @@ Result<CreatedVault> create_vault(std::span<const std::uint8_t> password,
   TB_TRY(fill_random(header.wrap_nonce));
   CreatedVault created;
   TB_TRY(fill_random(created.open_vault.dek.span()));
+  mark_secret(created.open_vault.dek.data(), created.open_vault.dek.size());
 
   {
     TB_ASSIGN_OR_RETURN(const Key32 kek, derive_kek(password, recovery_key, header));
