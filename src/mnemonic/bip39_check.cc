@@ -11,6 +11,7 @@
 #include "mnemonic/word_lookup.h"
 #include "platform/declassify.h"
 #include "platform/secret.h"
+#include "platform/wipe.h"
 
 namespace tindlebox::bip39 {
 namespace {
@@ -29,11 +30,13 @@ bool passes_check(const WordList& list, const NormalizedPhrase& phrase) {
   // Public already: which kind of bytes the phrase has.
   if (phrase.ascii ? !has_ascii_word(list) : !has_non_ascii_word(list)) return false;
 
+  WordIndex indices[kMaxWords];
+  const std::span<WordIndex> found(indices, word_count);
+  find_in_constant_time(list, phrase.words, found);
   SecretArray<kMaxPackedBytes> packed;
   std::uint64_t all_found = 1;
   std::size_t bit = 0;
-  for (const WordSlot& word : phrase.words) {
-    const WordIndex index = find_in_constant_time(list, word);
+  for (const WordIndex& index : found) {
     all_found &= index.found;
     for (int b = 10; b >= 0; --b, ++bit) {
       const auto set = static_cast<std::uint8_t>((index.index >> b) & 1u);
@@ -45,6 +48,7 @@ bool passes_check(const WordList& list, const NormalizedPhrase& phrase) {
   const std::size_t entropy_bytes = (word_count * 11 - checksum_bits) / 8;
   SecretArray<kSha256Bytes> digest;
   sha256(digest.span(), {std::span<const std::uint8_t>(packed.data(), entropy_bytes)});
+  secure_wipe(indices, sizeof indices);
   const auto shift = static_cast<unsigned>(8 - checksum_bits);
   const std::uint64_t checksum_ok =
       masks::equal(digest[0] >> shift, packed[entropy_bytes] >> shift);

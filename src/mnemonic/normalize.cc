@@ -95,6 +95,8 @@ void split_words(std::string_view text, NormalizedPhrase& out) {
 
   SecretLanes lanes((canonical + 7) / 8, 0x2020202020202020u);  // spaces between the words
   if (out.word_count <= kMaxSlotWords) out.words.resize(out.word_count);
+  // The lists with ASCII words have none longer than 16 bytes: an ASCII phrase needs two lanes.
+  const std::size_t slot_lanes = out.ascii ? 2 : kWordLanes;
   std::uint64_t after_space = 1;
   std::uint64_t word = 0;    // the number of words begun so far
   std::uint64_t offset = 0;  // of the byte in its word
@@ -119,7 +121,7 @@ void split_words(std::string_view text, NormalizedPhrase& out) {
     for (std::size_t k = 0; k < out.words.size(); ++k) {
       const std::uint64_t in_word = masks::mask(letter & masks::equal(word - 1, k));
       out.words[k].length += in_word & 1;
-      for (std::size_t l = 0; l < kWordLanes; ++l) {
+      for (std::size_t l = 0; l < slot_lanes; ++l) {
         const std::uint64_t here = in_word & masks::mask(masks::equal(offset >> 3, l));
         out.words[k].lanes[l] |= (byte << slot_shift) & here;
       }

@@ -53,41 +53,67 @@ const PackedList& packed_list(const WordList& list) {
   return packed[static_cast<std::size_t>(&list - word_lists().data())];
 }
 
-// The lane count is a template argument, so the loop over the table has no inner loop of
-// unknown length.
+// The typed words side by side, one array per field, so that the comparison of one list word
+// with all of them is one loop the compiler can run on vector registers. Wiped when it goes.
+struct TypedWords {
+  std::uint64_t lengths[kMaxSlotWords] = {};
+  std::uint64_t lanes[kWordLanes][kMaxSlotWords] = {};
+  std::uint64_t found[kMaxSlotWords] = {};
+  std::uint64_t index[kMaxSlotWords] = {};
+  ~TypedWords() { secure_wipe(this, sizeof *this); }
+};
+
+// The lane count is a template argument, so the loops have no inner loop of unknown length.
+// Every list word is compared with every typed word, all the way.
 template <std::size_t kLanes>
-WordIndex scan(const PackedList& packed, const WordSlot& word) {
+void scan(const PackedList& packed, TypedWords& typed) {
   static_assert(kLanes <= kWordLanes);
-  WordIndex result;
   const std::uint64_t* table = packed.words.data();
   for (std::size_t i = 0; i < kWordCount; ++i) {
-    std::uint64_t difference = packed.lengths[i] ^ word.length;
-    for (std::size_t l = 0; l < kLanes; ++l) difference |= table[i * kLanes + l] ^ word.lanes[l];
-    const std::uint64_t same = masks::is_zero(difference);
-    result.found |= same;
-    result.index |= i & masks::mask(same);
+    const std::uint64_t length = packed.lengths[i];
+    for (std::size_t k = 0; k < kMaxSlotWords; ++k) {
+      std::uint64_t difference = length ^ typed.lengths[k];
+      for (std::size_t l = 0; l < kLanes; ++l) {
+        difference |= table[i * kLanes + l] ^ typed.lanes[l][k];
+      }
+      const std::uint64_t same = masks::is_zero(difference);
+      typed.found[k] |= same;
+      typed.index[k] |= i & masks::mask(same);
+    }
   }
-  return result;
 }
 
 }  // namespace
 
-WordIndex find_in_constant_time(const WordList& list, const WordSlot& word) {
+void find_in_constant_time(const WordList& list, std::span<const WordSlot> words,
+                           std::span<WordIndex> out) {
+  if (words.size() > kMaxSlotWords || out.size() != words.size()) std::abort();
+  TypedWords typed;  // unused places keep length 0, which no list word has
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    typed.lengths[k] = words[k].length;
+    for (std::size_t l = 0; l < kWordLanes; ++l) typed.lanes[l][k] = words[k].lanes[l];
+  }
   const PackedList& packed = packed_list(list);
   switch (packed.lanes) {
     case 1:
-      return scan<1>(packed, word);
+      scan<1>(packed, typed);
+      break;
     case 2:
-      return scan<2>(packed, word);
+      scan<2>(packed, typed);
+      break;
     case 3:
-      return scan<3>(packed, word);
+      scan<3>(packed, typed);
+      break;
     case 4:
-      return scan<4>(packed, word);
+      scan<4>(packed, typed);
+      break;
     case 5:
-      return scan<5>(packed, word);
+      scan<5>(packed, typed);
+      break;
     default:
       std::abort();  // a list word longer than a slot: the lists are fixed
   }
+  for (std::size_t k = 0; k < words.size(); ++k) out[k] = {typed.found[k], typed.index[k]};
 }
 
 bool has_ascii_word(const WordList& list) { return packed_list(list).ascii_word; }

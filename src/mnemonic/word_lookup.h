@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "mnemonic/normalize.h"
 #include "mnemonic/word_lists.h"
@@ -15,7 +16,9 @@ struct WordIndex {
   std::uint64_t index = 0;  // its index when found, else 0
 };
 
-WordIndex find_in_constant_time(const WordList& list, const WordSlot& word);
+// The index of each of `words` (at most kMaxSlotWords) in `list`, into `out` (as many).
+void find_in_constant_time(const WordList& list, std::span<const WordSlot> words,
+                           std::span<WordIndex> out);
 
 // Whether the list holds a word of only ASCII bytes, and one with a byte above 0x7F. A phrase
 // whose bytes are all ASCII can match only a list of the first kind, any other only one of the
