@@ -45,18 +45,20 @@ Result<Key32> derive_kek(std::span<const std::uint8_t> password, const RecoveryK
   // The range check comes before Argon2id obtains any memory, so absurd costs cost nothing.
   TB_TRY(check_kdf_params(header.kdf_params));
 
+  // Every buffer is taken before the first secret byte is copied: taking one is a call, which
+  // may save registers that hold key bytes onto the stack.
   SecretArray<32> stretched;
+  SecretArray<4 + 32 + 4 + 32> block;
+  SecretArray<32> prk;
+  Key32 kek;
   const KdfParams& p = header.kdf_params;
   TB_TRY(argon2id(stretched.span(), password, header.kdf_salt,
                   Argon2idCost{p.memory_kib, p.iterations, p.parallelism}));
 
-  SecretArray<4 + 32 + 4 + 32> block;
   ByteWriter block_out(block.span());
   if (!write_key_material(block_out, stretched, recovery_key)) std::abort();  // sized above
 
-  SecretArray<32> prk;
   hkdf_sha256_extract(prk.span(), header.hkdf_salt, block.span());
-  Key32 kek;
   const auto info = std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(kKekLabel.data()), kKekLabel.size());
   TB_TRY(hkdf_sha256_expand(kek.span(), prk.span(), info));

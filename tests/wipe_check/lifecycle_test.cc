@@ -42,10 +42,13 @@ Bytes flipped(Bytes file, std::size_t at) {
 }
 
 // Whether the slot's storage holds `key` anywhere, installed or already destroyed.
+// The slot's own storage, and the locked block its vault's data key lives in.
 bool slot_storage_holds(VaultSlot& slot, std::span<const std::uint8_t, 32> key) {
   SlotGuard guard(slot);
   const auto* storage = reinterpret_cast<const unsigned char*>(&guard.open_vault());
-  return memmem(storage, sizeof(guard.open_vault()), key.data(), key.size()) != nullptr;
+  if (memmem(storage, sizeof(guard.open_vault()), key.data(), key.size()) != nullptr) return true;
+  return guard.open_vault().has_value() &&
+         std::memcmp(guard.open_vault()->dek.data(), key.data(), key.size()) == 0;
 }
 
 TEST_F(LifecycleWipeTest, GeneratingARecoveryKey) {
