@@ -1,6 +1,6 @@
 // The conversions between modified UTF-8 and UTF-8, checked against a model of the runtime's own
 // encoder (UTF-16 code units, each written on its own) and against hand-written byte strings.
-#include "native/modified_utf8.h"
+#include "native/jni/modified_utf8.h"
 
 #include <gtest/gtest.h>
 
