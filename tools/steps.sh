@@ -67,19 +67,23 @@ build_android() {
 }
 
 # The AAR's libraries executed (tests/android): the exports' C++ tests for each ABI, under
-# qemu-user for the ARM ones, and the JVM suite against the x86_64 library.
+# qemu-user for the ARM ones, and the JVM suite against the x86_64 library; and the AAR's
+# classes.jar compared with the JVM suite's classes of the release build (made here if need be).
 test_android_libraries() {
   local abi toolchain status=0 aar
   aar=$(compgen -G "$root/build/android/tindlebox-core-*[0-9].aar" | head -n 1)
+  [[ -f build/release/build.ninja ]] ||
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DTB_BENCH=ON
+  cmake --build build/release --target tb_jvm_core_classes >/dev/null
   for abi in x86_64 arm64-v8a armeabi-v7a; do
     case $abi in
-      x86_64) toolchain=-DTB_ANDROID_AAR=$aar ;;
-      arm64-v8a) toolchain=-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchain-aarch64-linux-gnu.cmake ;;
-      armeabi-v7a) toolchain=-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchain-arm-linux-gnueabihf.cmake ;;
+      x86_64) toolchain=(-DTB_ANDROID_AAR="$aar" -DTB_SUITE_CLASSES="$root/build/release/java/core") ;;
+      arm64-v8a) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-aarch64-linux-gnu.cmake") ;;
+      armeabi-v7a) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-arm-linux-gnueabihf.cmake") ;;
     esac
     mkdir -p build/android-run
     cmake -S tests/android -B "build/android-run/$abi" -G Ninja -DTB_JDK_HOME="$jdk_home" \
-      -DTB_ANDROID_LIBRARY="$root/build/android/aar/jni/$abi/libtindlebox_core.so" ${toolchain:+"$toolchain"} \
+      -DTB_ANDROID_LIBRARY="$root/build/android/aar/jni/$abi/libtindlebox_core.so" "${toolchain[@]}" \
       >"build/android-run/$abi.configure.log" 2>&1 || { cat "build/android-run/$abi.configure.log" >&2; return 1; }
     cmake --build "build/android-run/$abi" -j "$jobs" || return 1
     run_ctest "build/android-run/$abi" || status=1
