@@ -63,6 +63,7 @@ struct DecodeCase {
 };
 
 TEST(ModifiedUtf8, DecodesHandWrittenInput) {
+  // clang-format off
   const DecodeCase cases[] = {
       {"empty", "", ""},
       {"ascii", "abc", "abc"},
@@ -102,6 +103,7 @@ TEST(ModifiedUtf8, DecodesHandWrittenInput) {
       {"byte FF", "\xFF" "a", cat(fffd(1), "a")},
       {"C0 without 80", "\xC0\x41", cat(fffd(1), "A")},
   };
+  // clang-format on
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(str(modified_utf8_to_utf8(c.modified)), c.utf8) << c.what;
   }
