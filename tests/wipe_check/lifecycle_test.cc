@@ -41,14 +41,15 @@ Bytes flipped(Bytes file, std::size_t at) {
   return file;
 }
 
-// Whether the slot's storage holds `key` anywhere, installed or already destroyed.
-// The slot's own storage, and the locked block its vault's data key lives in.
+// Whether the slot object, the place of its vault included, holds `key` anywhere, installed or
+// already destroyed; or the locked block the installed vault's data key lives in.
 bool slot_storage_holds(VaultSlot& slot, std::span<const std::uint8_t, 32> key) {
   SlotGuard guard(slot);
-  const auto* storage = reinterpret_cast<const unsigned char*>(&guard.open_vault());
-  if (memmem(storage, sizeof(guard.open_vault()), key.data(), key.size()) != nullptr) return true;
-  return guard.open_vault().has_value() &&
-         std::memcmp(guard.open_vault()->dek.data(), key.data(), key.size()) == 0;
+  const auto* storage = reinterpret_cast<const unsigned char*>(&slot);
+  if (memmem(storage, sizeof(slot), key.data(), key.size()) != nullptr) return true;
+  const Result<OpenVault*> open_vault = guard.open_vault();
+  return open_vault.ok() &&
+         std::memcmp(open_vault.value()->dek.data(), key.data(), key.size()) == 0;
 }
 
 TEST_F(LifecycleWipeTest, GeneratingARecoveryKey) {
