@@ -21,6 +21,22 @@
 namespace tindlebox {
 namespace {
 
+// AddressSanitizer's runtime takes mlock over and does nothing in it, so nothing is locked and
+// no lock is ever refused.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TB_MLOCK_IS_A_NO_OP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TB_MLOCK_IS_A_NO_OP 1
+#endif
+#if defined(TB_MLOCK_IS_A_NO_OP)
+#define TB_SKIP_WITHOUT_MLOCK() GTEST_SKIP() << "mlock does nothing under AddressSanitizer"
+#else
+#define TB_SKIP_WITHOUT_MLOCK() static_cast<void>(0)
+#endif
+
 struct Mapping {
   std::uintptr_t start = 0;
   std::uintptr_t end = 0;
@@ -57,6 +73,7 @@ const Mapping* mapping_of(const std::vector<Mapping>& all, std::uintptr_t addres
 }
 
 TEST(LockedPagesTest, SecretsLieInLockedUndumpedPagesBetweenGuardPages) {
+  TB_SKIP_WITHOUT_MLOCK();
   SecretBytes phrase(200, 0x5a);
   const Key32 key;
   const auto address = reinterpret_cast<std::uintptr_t>(phrase.data());
@@ -121,6 +138,7 @@ int child_under_low_lock_limit() {
 }
 
 TEST(LockedPagesTest, ServesFromOrdinaryMemoryWhenTheLockLimitIsReached) {
+  TB_SKIP_WITHOUT_MLOCK();
   const Key32 parent_key;  // the parent's pool has a page already
   const pid_t child = fork();
   ASSERT_NE(child, -1);
