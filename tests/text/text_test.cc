@@ -19,6 +19,35 @@ TEST(Utf8Test, RejectsMalformedSequences) {
   EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
 }
 
+// The constant-time check gives the decoder's verdict: on the cases above, and on every string
+// of up to three bytes drawn from the bytes that matter at the edges of the ranges.
+TEST(Utf8Test, TheConstantTimeCheckAgreesWithTheDecoder) {
+  const std::vector<unsigned char> edges = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                            0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                            0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  std::vector<std::string> texts = {"",
+                                    "Grüße \xF0\x9F\x94\x91 \xE3\x80\x80",
+                                    "\xF4\x8F\xBF\xBF",
+                                    "\xF4\x90\x80\x80",
+                                    "\xF0\x90\x80\x80",
+                                    "\xF0\x8F\xBF\xBF",
+                                    "\xED\x9F\xBF",
+                                    "\xEE\x80\x80"};
+  for (const unsigned char a : edges) {
+    texts.emplace_back(1, static_cast<char>(a));
+    for (const unsigned char b : edges) {
+      texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+      for (const unsigned char c : edges) {
+        texts.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+        texts.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), '\x80'});
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(is_valid_utf8_in_constant_time(text), is_valid_utf8(text) ? 1u : 0u) << text;
+  }
+}
+
 TEST(WhiteSpaceTest, TrimsTheWhiteSpaceSetOnly) {
   EXPECT_EQ(trim_white_space(" \t\u3000Wort\u00A0\u2029\n"), "Wort");
   EXPECT_EQ(trim_white_space(" a b "), "a b");
