@@ -6,7 +6,6 @@
 #include "platform/locked_pages.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -181,9 +180,8 @@ Pool& pool() {
 }  // namespace
 
 void* allocate_secret(std::size_t size) {
-  if (size <= kLockedBlockLimit && getenv("TBX") == nullptr) {
-    if (void* block = pool().allocate(size)) return block;
-  }
+  if (size > kLockedBlockLimit) return ::operator new(size);
+  if (void* block = pool().allocate(size)) return block;
   void* block = ::operator new(size);
   std::memset(block, 0, size);
   return block;

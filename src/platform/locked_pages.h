@@ -13,7 +13,9 @@ namespace tindlebox {
 
 inline constexpr std::size_t kLockedBlockLimit = 4096;
 
-// `size` bytes, zeroed; throws std::bad_alloc only when no memory of any kind is left.
+// `size` bytes, zeroed when `size` is at most kLockedBlockLimit (a larger block is left as the
+// allocator gives it: its owner fills it anyway); throws std::bad_alloc only when no memory of
+// any kind is left.
 void* allocate_secret(std::size_t size);
 
 // Wipes the `size` bytes at `data` (as allocate_secret gave them) and releases them.
