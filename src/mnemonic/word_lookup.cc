@@ -14,8 +14,8 @@ namespace {
 
 struct PackedList {
   std::size_t lanes = 0;
-  std::vector<std::uint64_t> words;  // kWordCount * lanes
-  std::vector<std::uint64_t> lengths;
+  // Lane l of word i at columns[l][i]: a lane of all the words is read in one run.
+  std::vector<std::uint64_t> columns[kWordLanes];
   bool ascii_word = false;
   bool non_ascii_word = false;
 };
@@ -31,14 +31,12 @@ PackedList pack(const WordList& list) {
     (ascii ? packed.ascii_word : packed.non_ascii_word) = true;
   }
   packed.lanes = (longest + 7) / 8;
-  packed.words.assign(kWordCount * packed.lanes, 0);
-  packed.lengths.resize(kWordCount);
+  if (packed.lanes > kWordLanes) std::abort();  // the lists are fixed
+  for (std::size_t l = 0; l < packed.lanes; ++l) packed.columns[l].assign(kWordCount, 0);
   for (std::size_t i = 0; i < kWordCount; ++i) {
     const std::string_view word = list.word(i);
-    packed.lengths[i] = word.size();
     for (std::size_t j = 0; j < word.size(); ++j) {
-      packed.words[i * packed.lanes + j / 8] |= std::uint64_t{static_cast<unsigned char>(word[j])}
-                                                << (j % 8 * 8);
+      packed.columns[j / 8][i] |= std::uint64_t{static_cast<unsigned char>(word[j])} << (j % 8 * 8);
     }
   }
   return packed;
@@ -53,34 +51,33 @@ const PackedList& packed_list(const WordList& list) {
   return packed[static_cast<std::size_t>(&list - word_lists().data())];
 }
 
-// The typed words side by side, one array per field, so that the comparison of one list word
-// with all of them is one loop the compiler can run on vector registers. Wiped when it goes.
-struct TypedWords {
-  std::uint64_t lengths[kMaxSlotWords] = {};
-  std::uint64_t lanes[kWordLanes][kMaxSlotWords] = {};
-  std::uint64_t found[kMaxSlotWords] = {};
-  std::uint64_t index[kMaxSlotWords] = {};
-  ~TypedWords() { secure_wipe(this, sizeof *this); }
-};
-
-// The lane count is a template argument, so the loops have no inner loop of unknown length.
-// Every list word is compared with every typed word, all the way.
-template <std::size_t kLanes>
-void scan(const PackedList& packed, TypedWords& typed) {
-  static_assert(kLanes <= kWordLanes);
-  const std::uint64_t* table = packed.words.data();
-  for (std::size_t i = 0; i < kWordCount; ++i) {
-    const std::uint64_t length = packed.lengths[i];
-    for (std::size_t k = 0; k < kMaxSlotWords; ++k) {
-      std::uint64_t difference = length ^ typed.lengths[k];
-      for (std::size_t l = 0; l < kLanes; ++l) {
-        difference |= table[i * kLanes + l] ^ typed.lanes[l][k];
-      }
-      const std::uint64_t same = masks::is_zero(difference);
-      typed.found[k] |= same;
-      typed.index[k] |= i & masks::mask(same);
-    }
+// 1 when the typed word can be compared by its zero-padded lanes alone: no longer than the
+// lanes, and no zero byte in it (no list word has one, and padding is zeros).
+std::uint64_t comparable(const WordSlot& word, std::size_t lanes) {
+  std::uint64_t zero_byte = 0;
+  for (std::size_t j = 0; j < kWordLanes * 8; ++j) {
+    const std::uint64_t byte = (word.lanes[j / 8] >> (j % 8 * 8)) & 0xFF;
+    zero_byte |= masks::is_zero(byte) & masks::less(j, word.length);
   }
+  return (zero_byte | masks::less(lanes * 8, word.length)) ^ 1;
+}
+
+// The lane count is a template argument, so the loop over the table has no inner loop of
+// unknown length. Every list word is compared, all the way.
+template <std::size_t kLanes>
+WordIndex scan(const PackedList& packed, const WordSlot& word) {
+  static_assert(kLanes <= kWordLanes);
+  std::uint64_t index = 0;
+  std::uint64_t hit = 0;
+  for (std::size_t i = 0; i < kWordCount; ++i) {
+    std::uint64_t difference = 0;
+    for (std::size_t l = 0; l < kLanes; ++l) difference |= packed.columns[l][i] ^ word.lanes[l];
+    const std::uint64_t same = ((difference | (0 - difference)) >> 63) - 1;  // all ones if zero
+    index |= i & same;
+    hit |= same;
+  }
+  const std::uint64_t found = hit & comparable(word, kLanes) & 1;
+  return {found, index & masks::mask(found)};
 }
 
 }  // namespace
@@ -88,32 +85,16 @@ void scan(const PackedList& packed, TypedWords& typed) {
 void find_in_constant_time(const WordList& list, std::span<const WordSlot> words,
                            std::span<WordIndex> out) {
   if (words.size() > kMaxSlotWords || out.size() != words.size()) std::abort();
-  TypedWords typed;  // unused places keep length 0, which no list word has
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    typed.lengths[k] = words[k].length;
-    for (std::size_t l = 0; l < kWordLanes; ++l) typed.lanes[l][k] = words[k].lanes[l];
-  }
   const PackedList& packed = packed_list(list);
-  switch (packed.lanes) {
-    case 1:
-      scan<1>(packed, typed);
-      break;
-    case 2:
-      scan<2>(packed, typed);
-      break;
-    case 3:
-      scan<3>(packed, typed);
-      break;
-    case 4:
-      scan<4>(packed, typed);
-      break;
-    case 5:
-      scan<5>(packed, typed);
-      break;
-    default:
-      std::abort();  // a list word longer than a slot: the lists are fixed
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    switch (packed.lanes) {
+      case 1: out[k] = scan<1>(packed, words[k]); break;
+      case 2: out[k] = scan<2>(packed, words[k]); break;
+      case 3: out[k] = scan<3>(packed, words[k]); break;
+      case 4: out[k] = scan<4>(packed, words[k]); break;
+      default: out[k] = scan<5>(packed, words[k]); break;
+    }
   }
-  for (std::size_t k = 0; k < words.size(); ++k) out[k] = {typed.found[k], typed.index[k]};
 }
 
 bool has_ascii_word(const WordList& list) { return packed_list(list).ascii_word; }
