@@ -89,8 +89,10 @@ Result<SecretText> open_entry_phrase(std::span<const std::uint8_t, 32> dek,
     return CoreError::Tampered();
   }
   const std::string_view text(reinterpret_cast<const char*>(plaintext.data()), plaintext.size());
-  // Whether the opened phrase is UTF-8 is the verdict on the file, public.
-  if (declassified(is_valid_utf8_in_constant_time(text)) == 0) {
+  // Whether the opened phrase is UTF-8 is the verdict on the file, public; whether it is plain
+  // ASCII (then it is UTF-8) says no more than the entry's stored language does.
+  if (declassified(is_ascii_in_constant_time(text)) == 0 &&
+      declassified(is_valid_utf8_in_constant_time(text)) == 0) {
     secure_wipe(plaintext.data(), plaintext.size());
     return CoreError::InvalidFormat();
   }

@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "entries/phrase_seal.h"
 #include "platform/declassify.h"
+#include "text/utf8.h"
 
 namespace tindlebox {
 namespace {
@@ -22,11 +23,19 @@ std::uint64_t byte_at(std::string_view text, std::size_t i) {
 
 // 1 for every byte of a White_Space character of the valid UTF-8 `text`, else 0, by masks: the
 // ASCII ones, and the multi-byte ones recognised by their byte patterns (U+0085, U+00A0, U+1680,
-// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000). Whether the text is plain ASCII
+// (then only the first kind can occur) says no more than the entry's stored language does.
 SecretFlags white_space_bytes(std::string_view text) {
   using masks::equal;
   using masks::less;
   SecretFlags flags(text.size() + 2, 0);
+  if (declassified(is_ascii_in_constant_time(text)) == 1) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      flags[i] = static_cast<std::uint8_t>(masks::is_ascii_white_space(byte_at(text, i)));
+    }
+    flags.resize(text.size());
+    return flags;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint64_t b0 = byte_at(text, i);
     const std::uint64_t b1 = byte_at(text, i + 1);

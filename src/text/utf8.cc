@@ -96,6 +96,12 @@ unsigned is_valid_utf8_in_constant_time(std::string_view text) {
   return valid & in_range(pending, 0, 0);
 }
 
+unsigned is_ascii_in_constant_time(std::string_view text) {
+  unsigned high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  return (high >> 7) ^ 1u;
+}
+
 std::size_t count_code_points(std::string_view text) {
   std::size_t pos = 0;
   std::size_t count = 0;

@@ -18,6 +18,9 @@ bool is_valid_utf8(std::string_view text);
 // (an opened phrase): every byte costs the same few operations. Returns 1 or 0.
 unsigned is_valid_utf8_in_constant_time(std::string_view text);
 
+// 1 when every byte is below 0x80, else 0; without a branch on the bytes.
+unsigned is_ascii_in_constant_time(std::string_view text);
+
 // Number of code points; each invalid byte counts as one.
 std::size_t count_code_points(std::string_view text);
 
