@@ -88,11 +88,21 @@ void find_in_constant_time(const WordList& list, std::span<const WordSlot> words
   const PackedList& packed = packed_list(list);
   for (std::size_t k = 0; k < words.size(); ++k) {
     switch (packed.lanes) {
-      case 1: out[k] = scan<1>(packed, words[k]); break;
-      case 2: out[k] = scan<2>(packed, words[k]); break;
-      case 3: out[k] = scan<3>(packed, words[k]); break;
-      case 4: out[k] = scan<4>(packed, words[k]); break;
-      default: out[k] = scan<5>(packed, words[k]); break;
+      case 1:
+        out[k] = scan<1>(packed, words[k]);
+        break;
+      case 2:
+        out[k] = scan<2>(packed, words[k]);
+        break;
+      case 3:
+        out[k] = scan<3>(packed, words[k]);
+        break;
+      case 4:
+        out[k] = scan<4>(packed, words[k]);
+        break;
+      default:
+        out[k] = scan<5>(packed, words[k]);
+        break;
     }
   }
 }

@@ -22,7 +22,7 @@ namespace tindlebox {
 namespace {
 
 constexpr std::size_t kSlotBytes = 64;
-constexpr std::size_t kChunkDataBytes = 16 * 1024;         // at least; a whole number of pages
+[[maybe_unused]] constexpr std::size_t kChunkDataBytes = 16 * 1024;  // whole pages, at least
 constexpr std::size_t kMaxChunks = 64;                     // 1 MiB and more: beyond it, fallback
 constexpr std::size_t kMaxSlots = 64 * 1024 / kSlotBytes;  // with pages of up to 64 KiB
 constexpr std::size_t kBitmapWords = kMaxSlots / 64;
@@ -163,12 +163,13 @@ class Pool {
 
   std::mutex mutex_;
   Chunk chunks_[kMaxChunks];
-  std::size_t page_ = 0;
+  // Without mmap (the WebAssembly page) these stay unused.
+  [[maybe_unused]] std::size_t page_ = 0;
   std::size_t bytes_locked_ = 0;
   std::size_t fallbacks_ = 0;
   std::size_t blocks_in_use_ = 0;
-  bool refused_ = false;
-  std::size_t locked_when_refused_ = 0;
+  [[maybe_unused]] bool refused_ = false;
+  [[maybe_unused]] std::size_t locked_when_refused_ = 0;
 };
 
 // Never destroyed: blocks may be released by the destructors of other static objects.
