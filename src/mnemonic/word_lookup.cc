@@ -1,6 +1,7 @@
-// Each list is packed once, at its first use, into the slot layout of normalize.h: every word
-// in the fewest lanes its longest word needs, beside its length. A lookup then reads the whole
-// table in order.
+// Each list is packed once, when the library is loaded, into the slot layout of normalize.h:
+// every word in the fewest lanes its longest word needs. A lookup then reads the whole table in
+// order. Packing at load (some 0.1 ms) keeps the first validation as fast as the next, and puts
+// the tables in place before any secret arrives, so no later allocation lies among them.
 #include "mnemonic/word_lookup.h"
 
 #include <cstddef>
@@ -50,6 +51,8 @@ const PackedList& packed_list(const WordList& list) {
   }();
   return packed[static_cast<std::size_t>(&list - word_lists().data())];
 }
+
+[[maybe_unused]] const PackedList& packed_at_load = packed_list(word_lists()[0]);
 
 // 1 when the typed word can be compared by its zero-padded lanes alone: no longer than the
 // lanes, and no zero byte in it (no list word has one, and padding is zeros).
