@@ -121,11 +121,11 @@ def module(version, files):
     return (json.dumps(text, indent=2) + "\n").encode()
 
 
-def metadata(version):
+def metadata(version, artifact=ARTIFACT):
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <metadata>
   <groupId>{GROUP}</groupId>
-  <artifactId>{ARTIFACT}</artifactId>
+  <artifactId>{artifact}</artifactId>
   <versioning>
     <latest>{version}</latest>
     <release>{version}</release>
