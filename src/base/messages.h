@@ -13,8 +13,8 @@ namespace tindlebox {
 
 struct KindMessage {
   ErrorKind kind;
-  // The kind's name where people read it: the README, the table of what each method may throw,
-  // and in upper snake case the constants of the Java enum CoreErrorKind.
+  // The kind's name where people read it: docs/jni-contract.md, the table of what each method
+  // may throw, and in upper snake case the constants of the Java enum CoreErrorKind.
   const char* name;
   // For InvalidMnemonic and InvalidInput the fixed part ahead of the detail, ending in ": ".
   const char* text;
