@@ -15,31 +15,10 @@ import argparse
 import hashlib
 import os
 
-from pack_android_library import GROUP, files_under, metadata, publish, write, zip_bytes
+from pack_android_library import GROUP, files_under, metadata, pom, publish, write, zip_bytes
 
 ARTIFACT = "core-jvm"
 NATIVE = "xyz/veridune/tindlebox/core/native/"
-
-
-def pom(version):
-    return f"""<?xml version="1.0" encoding="UTF-8"?>
-<project xmlns="http://maven.apache.org/POM/4.0.0" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
-    xsi:schemaLocation="http://maven.apache.org/POM/4.0.0 https://maven.apache.org/xsd/maven-4.0.0.xsd">
-  <modelVersion>4.0.0</modelVersion>
-  <groupId>{GROUP}</groupId>
-  <artifactId>{ARTIFACT}</artifactId>
-  <version>{version}</version>
-  <packaging>jar</packaging>
-  <name>Tindlebox core for the desktop JVM</name>
-  <description>The Tindlebox core's Java API with its native library for linux-x86_64 and linux-aarch64, for an app's JVM unit tests (testImplementation)</description>
-  <licenses>
-    <license>
-      <name>Apache-2.0</name>
-      <url>https://www.apache.org/licenses/LICENSE-2.0.txt</url>
-    </license>
-  </licenses>
-</project>
-""".encode()
 
 
 def main():
@@ -70,7 +49,10 @@ def main():
     write(os.path.join(args.out, name), jar)
     artifact_dir = os.path.join(args.maven, *GROUP.split("."), ARTIFACT)
     publish(os.path.join(artifact_dir, v), f"{ARTIFACT}-{v}.jar", jar)
-    publish(os.path.join(artifact_dir, v), f"{ARTIFACT}-{v}.pom", pom(v))
+    description = ("The Tindlebox core's Java API with its native library for linux-x86_64 and "
+                   "linux-aarch64, for an app's JVM unit tests (testImplementation)")
+    publish(os.path.join(artifact_dir, v), f"{ARTIFACT}-{v}.pom",
+            pom(v, ARTIFACT, "jar", "Tindlebox core for the desktop JVM", description, note=""))
     publish(artifact_dir, "maven-metadata.xml", metadata(v, ARTIFACT))
     print(f"{hashlib.sha256(jar).hexdigest()}  {name}")
 

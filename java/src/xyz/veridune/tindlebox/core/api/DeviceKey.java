@@ -2,9 +2,7 @@ package xyz.veridune.tindlebox.core.api;
 
 import androidx.annotation.AnyThread;
 import androidx.annotation.NonNull;
-import java.util.Arrays;
 import java.util.Objects;
-import javax.security.auth.Destroyable;
 
 /**
  * The device key of a vault (its 32-byte data key) in a holder of its own copy: {@link #close()}
@@ -19,15 +17,12 @@ import javax.security.auth.Destroyable;
  * the key, and {@code equals} is identity.
  */
 @AnyThread
-public final class DeviceKey implements AutoCloseable, Destroyable {
+public final class DeviceKey extends SecretHolder {
   /** The length of a device key in bytes. */
   public static final int LENGTH = 32;
 
-  private final byte[] key;
-  private volatile boolean closed;
-
   private DeviceKey(byte[] key) {
-    this.key = key;
+    super(key);
   }
 
   /**
@@ -63,42 +58,5 @@ public final class DeviceKey implements AutoCloseable, Destroyable {
   @NonNull
   public byte[] copyBytes() {
     return held().clone();
-  }
-
-  /** The holder's own array, for the library's call: never handed to the app. */
-  byte[] held() {
-    if (closed) throw new IllegalStateException("DeviceKey is closed");
-    return key;
-  }
-
-  /** Whether {@link #close()} was called. */
-  public boolean isClosed() {
-    return closed;
-  }
-
-  /** Overwrites the key with zeros. Never throws; closing twice is harmless. */
-  @Override
-  public void close() {
-    closed = true;
-    Arrays.fill(key, (byte) 0);
-  }
-
-  /** The same as {@link #close()}. */
-  @Override
-  public void destroy() {
-    close();
-  }
-
-  /** The same as {@link #isClosed()}. */
-  @Override
-  public boolean isDestroyed() {
-    return closed;
-  }
-
-  /** Never the key: only whether it is still held. */
-  @NonNull
-  @Override
-  public String toString() {
-    return closed ? "DeviceKey[closed]" : "DeviceKey[held]";
   }
 }

@@ -8,7 +8,6 @@ import java.nio.charset.CharsetDecoder;
 import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
-import javax.security.auth.Destroyable;
 
 /**
  * One word of a stored phrase, in a holder of its own: {@link #close()} overwrites it with zeros.
@@ -21,12 +20,9 @@ import javax.security.auth.Destroyable;
  * identity.
  */
 @AnyThread
-public final class RevealedWord implements AutoCloseable, Destroyable {
-  private final byte[] utf8;
-  private volatile boolean closed;
-
+public final class RevealedWord extends SecretHolder {
   RevealedWord(byte[] utf8) {
-    this.utf8 = utf8;
+    super(utf8);
   }
 
   /**
@@ -37,8 +33,7 @@ public final class RevealedWord implements AutoCloseable, Destroyable {
    */
   @NonNull
   public byte[] copyUtf8() {
-    requireOpen();
-    return utf8.clone();
+    return held().clone();
   }
 
   /**
@@ -51,7 +46,7 @@ public final class RevealedWord implements AutoCloseable, Destroyable {
    */
   @NonNull
   public char[] toChars() {
-    requireOpen();
+    final byte[] utf8 = held();
     final CharsetDecoder decoder = StandardCharsets.UTF_8.newDecoder()
         .onMalformedInput(CodingErrorAction.REPLACE)
         .onUnmappableCharacter(CodingErrorAction.REPLACE);
@@ -65,40 +60,5 @@ public final class RevealedWord implements AutoCloseable, Destroyable {
     } finally {
       Arrays.fill(room, '\0');
     }
-  }
-
-  /** Whether {@link #close()} was called. */
-  public boolean isClosed() {
-    return closed;
-  }
-
-  /** Overwrites the word with zeros. Never throws; closing twice is harmless. */
-  @Override
-  public void close() {
-    closed = true;
-    Arrays.fill(utf8, (byte) 0);
-  }
-
-  /** The same as {@link #close()}. */
-  @Override
-  public void destroy() {
-    close();
-  }
-
-  /** The same as {@link #isClosed()}. */
-  @Override
-  public boolean isDestroyed() {
-    return closed;
-  }
-
-  /** Never the word: only whether it is still held. */
-  @NonNull
-  @Override
-  public String toString() {
-    return closed ? "RevealedWord[closed]" : "RevealedWord[held]";
-  }
-
-  private void requireOpen() {
-    if (closed) throw new IllegalStateException("RevealedWord is closed");
   }
 }

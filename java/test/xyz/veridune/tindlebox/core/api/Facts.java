@@ -31,10 +31,12 @@ public final class Facts {
    */
   public static byte[] heldArray(AutoCloseable holder) {
     try {
-      for (Field field : holder.getClass().getDeclaredFields()) {
-        if (field.getType() == byte[].class && !Modifier.isStatic(field.getModifiers())) {
-          field.setAccessible(true);
-          return (byte[]) field.get(holder);
+      for (Class<?> c = holder.getClass(); c != null; c = c.getSuperclass()) {
+        for (Field field : c.getDeclaredFields()) {
+          if (field.getType() == byte[].class && !Modifier.isStatic(field.getModifiers())) {
+            field.setAccessible(true);
+            return (byte[]) field.get(holder);
+          }
         }
       }
     } catch (IllegalAccessException e) {
