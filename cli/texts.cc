@@ -269,6 +269,7 @@ std::string_view language_name(std::string_view language) {
 }
 
 std::string_view system_reason(int error_number) {
+  // clang-format off
   switch (error_number) {
     case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
     case EACCES:
@@ -299,6 +300,7 @@ std::string_view system_reason(int error_number) {
     case ESTALE: return "Datei auf dem Netzlaufwerk nicht mehr vorhanden";
     default: return "unerwarteter Fehler des Betriebssystems";
   }
+  // clang-format on
 }
 
 std::string unknown_shell(std::string_view shell) {

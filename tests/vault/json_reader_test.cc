@@ -67,6 +67,7 @@ TEST(JsonReaderTest, ValuesAtTheEdgesOfTheGrammarAreSkippedOrRefused) {
     std::string value;
     bool accepted;
   };
+  // clang-format off
   const Case cases[] = {
       // numbers
       {"0", true}, {"-0", true}, {"-1", true}, {"9223372036854775807", true},
@@ -108,6 +109,7 @@ TEST(JsonReaderTest, ValuesAtTheEdgesOfTheGrammarAreSkippedOrRefused) {
       {"{1:2}", false}, {"[1 2]", false}, {R"({"a":1 "b":2})", false}, {"[1}", false},
       {"\x0B" "1", false}, {"\xC2\xA0" "1", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.substr(0, 80));
     EXPECT_EQ(accepted(payload_with(c.value)), c.accepted);

@@ -2,7 +2,7 @@
 // bytes never contain a zero), and a character above U+FFFF is written as its UTF-16 surrogate
 // pair, each half as its own 3-byte sequence. The reader also takes such a character as one
 // 4-byte sequence, which is how Android's runtime hands it over.
-#include "native/modified_utf8.h"
+#include "native/jni/modified_utf8.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The conversions between modified UTF-8 and UTF-8, checked against a model of the runtime's own
 // encoder (UTF-16 code units, each written on its own) and against hand-written byte strings.
-#include "native/modified_utf8.h"
+#include "native/jni/modified_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,7 @@ struct DecodeCase {
 };
 
 TEST(ModifiedUtf8, DecodesHandWrittenInput) {
+  // clang-format off
   const DecodeCase cases[] = {
       {"empty", "", ""},
       {"ascii", "abc", "abc"},
@@ -102,6 +103,7 @@ TEST(ModifiedUtf8, DecodesHandWrittenInput) {
       {"byte FF", "\xFF" "a", cat(fffd(1), "a")},
       {"C0 without 80", "\xC0\x41", cat(fffd(1), "A")},
   };
+  // clang-format on
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(str(modified_utf8_to_utf8(c.modified)), c.utf8) << c.what;
   }
