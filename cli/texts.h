@@ -134,6 +134,8 @@ std::string word_beyond_any(std::size_t position, std::size_t max_words);
 std::string word_beyond_entry(std::size_t position, std::size_t words);
 std::string name_length(std::size_t length, std::size_t max);
 std::string chain_length(std::size_t length, std::size_t max);
+// `field` is "Der Name" or "Das Chain-Profil"; `offset` counts bytes from 1.
+std::string field_not_utf8(std::string_view field, std::size_t offset, unsigned char byte);
 
 // Results of the commands; names and other texts from a vault come in already printable.
 inline constexpr std::string_view kStandardInput = "Standardeingabe";
