@@ -158,6 +158,9 @@ inline constexpr std::string_view kEntryWhole = "in Ordnung";
 inline constexpr std::string_view kEntryDoesNotOpen =
     "Phrase lässt sich nicht öffnen (beschädigt oder nicht zu diesem Eintrag versiegelt)";
 inline constexpr std::string_view kEntryUnreadable = "Phrase ist nicht lesbar gespeichert";
+inline constexpr std::string_view kEntryNotCanonical =
+    "Phrase ist gültig, aber nicht in der Form gespeichert, die tindlebox schreibt "
+    "(Leerraum oder Unicode-Normalform)";
 inline constexpr std::array<std::string_view, 3> kCheckColumns{"Name", "ID", "Befund"};
 std::string entry_invalid_phrase(std::string_view message);
 std::string entry_word_count(std::size_t stored, std::size_t actual);

@@ -11,6 +11,7 @@
 #include "cli/cli_runner.h"
 #include "cli/commands/commands.h"
 #include "cli/display.h"
+#include "entries/phrase_seal.h"
 
 namespace tindlebox::testing {
 namespace {
@@ -49,13 +50,24 @@ TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
       {{"Ganz", std::string(kEnglish12)},
        {"Vertauscht", std::string(kOtherEnglish12)},
        {"Falsch gezählt", std::string(kJapanese12)},
-       {"Andere Sprache", std::string(kOtherEnglish12)}},
-      [](std::vector<Entry>& entries) {
+       {"Andere Sprache", std::string(kOtherEnglish12)},
+       {"Anders geschrieben", std::string(kEnglish12)}},
+      [](OpenVault& open_vault) {
+        std::vector<Entry>& entries = open_vault.records.entries;
         // The second entry holds the first one's sealed phrase, sealed under the first's id.
         entries[1].phrase_nonce = entries[0].phrase_nonce;
         entries[1].phrase_ciphertext = entries[0].phrase_ciphertext;
         entries[2].word_count = 24;
         entries[3].language = "French";
+        // The right words, but with two spaces between two of them: valid, not as written.
+        std::string doubled(kEnglish12);
+        doubled.insert(doubled.find(' '), " ");
+        Result<SealedPhrase> sealed =
+            seal_entry_phrase(open_vault.dek.span(), open_vault.header.vault_id, entries[4].id,
+                              entries[4].chain_id, doubled);
+        ASSERT_TRUE(sealed.ok());
+        entries[4].phrase_nonce = sealed.value().phrase_nonce;
+        entries[4].phrase_ciphertext = sealed.value().phrase_ciphertext;
       });
   const CliResult checked = run_cli({"check", vault.vault, "--password-file", vault.password,
                                      "--recovery-key-file", vault.recovery_key});
@@ -65,9 +77,10 @@ TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
       "Phrase lässt sich nicht öffnen (beschädigt oder nicht zu diesem Eintrag versiegelt)",
       "die Phrase hat 12 Wörter, gespeichert sind 24",
       "die Phrase ist Englisch, gespeichert ist Französisch",
+      "Phrase ist gültig, aber nicht in der Form gespeichert, die tindlebox schreibt",
   };
   const std::vector<std::string> lines = lines_of(checked.out);
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 5; ++i) {
     const std::string prefix = vault.ids[i].substr(0, 8);
     const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
       return l.find(prefix) != std::string::npos;
@@ -75,16 +88,16 @@ TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
     ASSERT_NE(line, lines.end()) << checked.out;
     EXPECT_NE(line->find(findings[i]), std::string::npos) << *line;
   }
-  EXPECT_EQ(lines.back(), "4 Einträge geprüft: 3 nicht in Ordnung.") << checked.out;
+  EXPECT_EQ(lines.back(), "5 Einträge geprüft: 4 nicht in Ordnung.") << checked.out;
 
   const CliResult json =
       run_cli({"check", vault.vault, "--json", "--device-key-file", vault.device_key});
   EXPECT_EQ(json.status, 1) << json.err;
-  EXPECT_EQ(json.out.rfind("{\"ok\":false,\"checked\":4,\"damaged\":3,\"entries\":[", 0), 0u)
+  EXPECT_EQ(json.out.rfind("{\"ok\":false,\"checked\":5,\"damaged\":4,\"entries\":[", 0), 0u)
       << json.out;
   for (const std::string_view problem :
        {"\"problem\":\"none\"", "\"problem\":\"does_not_open\"", "\"problem\":\"word_count\"",
-        "\"problem\":\"language\""}) {
+        "\"problem\":\"language\"", "\"problem\":\"not_canonical\""}) {
     EXPECT_NE(json.out.find(problem), std::string::npos) << json.out;
   }
   EXPECT_NE(json.out.find("\"id\":\"" + vault.ids[1] + "\""), std::string::npos) << json.out;
