@@ -62,12 +62,16 @@ void confirm_if_duplicate(const Arguments& parsed, Console& console, const Secre
     throw Failure(std::string(text::kDuplicateInScript));
   }
   const VaultSummary summary = session.summary();
+  // Ids as short as list shows them: long enough to tell apart every entry of the vault.
+  std::vector<std::string> all_ids;
+  for (const EntrySummary& entry : summary.entries) all_ids.push_back(entry.id);
+  const std::size_t shown = unique_prefix_length(all_ids);
   std::string entries;
   for (const std::string& id : ids) {
     for (const EntrySummary& entry : summary.entries) {
       if (entry.id != id) continue;
       if (!entries.empty()) entries += ", ";
-      entries += "„" + printable(entry.name) + "“ (" + id.substr(0, 8) + ")";
+      entries += "„" + printable(entry.name) + "“ (" + id.substr(0, shown) + ")";
       break;
     }
   }
