@@ -132,14 +132,17 @@ TEST_F(EntryOperationsTest, TwoAddsOfOnePhraseGiveTwoEntries) {
 
 // Name, then chain profile, then phrase: the first failing check decides. The random source
 // fails throughout, so every one of these checks also comes before the id is drawn.
+// An add that must fail, and how.
+struct RefusedAdd {
+  std::string name;
+  std::string chain;
+  std::string phrase;
+  ErrorKind kind;
+  std::string detail;
+};
+
 TEST_F(EntryOperationsTest, ChecksNameThenChainThenPhrase) {
-  struct Case {
-    std::string name;
-    std::string chain;
-    std::string phrase;
-    ErrorKind kind;
-    std::string detail;
-  };
+  using Case = RefusedAdd;
   const std::string bad_chain = repeat("x", 81);
   const std::string bad_phrase = "abandon abandon";
   const std::vector<Case> cases = {
@@ -178,14 +181,7 @@ TEST_F(EntryOperationsTest, TextsThatAreNotUtf8AreRefusedInEveryField) {
     // Built by append: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
     const std::string inside = std::string("M").append(bad).append("ller");
     SCOPED_TRACE(inside);
-    struct Case {
-      std::string name;
-      std::string chain;
-      std::string phrase;
-      ErrorKind kind;
-      std::string detail;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusedAdd> cases = {
         {inside, "bitcoin", std::string(kEnglish12), ErrorKind::InvalidInput, kNameRule},
         {std::string(" ").append(bad), "bitcoin", std::string(kEnglish12), ErrorKind::InvalidInput,
          kNameRule},
@@ -195,7 +191,7 @@ TEST_F(EntryOperationsTest, TextsThatAreNotUtf8AreRefusedInEveryField) {
         {"Wallet", "bitcoin", std::string(kEnglish12) + std::string(bad),
          ErrorKind::InvalidMnemonic, "Text ist nicht UTF-8"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedAdd& c : cases) {
       auto file = add(c.name, c.chain, c.phrase);
       ASSERT_FALSE(file.ok());
       EXPECT_EQ(file.error().kind(), c.kind);

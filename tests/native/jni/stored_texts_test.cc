@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cheap_process_vault.h"
 #include "fake_jni.h"
 #include "native/jni/process_slot.h"
 #include "native/methods.h"
@@ -23,7 +24,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testing::FakeJvm;
 
-constexpr KdfParams kCheap{8192, 1, 1};
 constexpr const char* kPhrase =
     "legal winner thank year wave sausage worth useful legal winner thank yellow";
 const std::string kFffd = "\xEF\xBF\xBD";
@@ -58,16 +58,7 @@ class StoredTextsTest : public ::testing::Test {
  protected:
   VaultSlot& slot = jni::process_slot();
 
-  void SetUp() override {
-    methods::lock(slot);
-    Result<SecretText> key = generate_recovery_key();
-    ASSERT_TRUE(key.ok());
-    Result<CreatedVault> created =
-        create_vault(testing::bytes_of("gespeicherte Texte"), key.value().view(), kCheap);
-    ASSERT_TRUE(created.ok()) << error_message(created.error());
-    dek_ = created.value().open_vault.dek;
-    ASSERT_TRUE(methods::open_with_dek(slot, dek_.span(), created.value().file).ok());
-  }
+  void SetUp() override { dek_ = testing::open_cheap_vault_in_process_slot("gespeicherte Texte"); }
   void TearDown() override {
     methods::lock(slot);
     EXPECT_TRUE(jvm.violations.empty()) << ::testing::PrintToString(jvm.violations);
