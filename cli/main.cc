@@ -43,7 +43,7 @@ int dispatch(const Command*& command, std::span<const std::string_view> args) {
   std::size_t words = 0;
   const Command& found = find_command(args, words, command);
   command = &found;
-  const Arguments parsed = parse_arguments(spec_of(found), args.subspan(words));
+  const Arguments parsed = parse_arguments(rules_of(found), args.subspan(words));
   if (parsed.help()) {
     print(help_of(found));
     return kExitSuccess;

@@ -22,7 +22,7 @@ std::string second_word(std::string_view name) {
   return space == std::string_view::npos ? std::string() : std::string(name.substr(space + 1));
 }
 
-bool takes_path(const OptionSpec& option) { return option.value_name == "PFAD"; }
+bool takes_path(const OptionRule& option) { return option.value_name == "PFAD"; }
 
 bool wants_shell(const Command& command) {
   return !command.positionals.empty() && command.positionals.front() == "SHELL";
@@ -101,7 +101,7 @@ std::string bash_script() {
     std::string options("--help");
     std::string paths;
     std::string values;
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       const std::string name = "--" + std::string(option.name);
       options.append(" ").append(name);
       if (takes_path(option)) {
@@ -179,7 +179,7 @@ std::string zsh_script() {
   out.append("  esac\n  case $command in\n");
   for (const Command& command : command_table()) {
     out.append("    " + single_quoted(command.name) + ")\n      _arguments '--help[die Hilfe]'");
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       out.append(" '--" + std::string(option.name) + "[" + zsh_text(option.help) + "]");
       if (option.takes_value) {
         out.append(":").append(zsh_text(option.value_name)).append(":");
@@ -233,7 +233,7 @@ std::string fish_script() {
     }
     const std::string when = "complete -c tindlebox -n " + fish_text(condition);
     out.append(when + " -l help -d \"die Hilfe\"\n");
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       out.append(when + " -l " + std::string(option.name));
       if (takes_path(option)) {
         out.append(" -r -F");
@@ -298,7 +298,7 @@ std::string manual_page() {
   for (const Command& command : command_table()) {
     out.append(".SS \"" + roff(usage_line(command)) + "\"\n");
     out.append(roff(reflowed(command.description)) + "\n");
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       out.append(".TP\n.B \\-\\-" + roff(option.name));
       if (option.takes_value) out.append(" \" " + roff(option.value_name) + "\"");
       out.append("\n").append(roff(option.help)).append("\n");

@@ -10,29 +10,37 @@
 namespace tindlebox::cli {
 namespace {
 
-const OptionSpec kPasswordFile{"password-file", true, "PFAD",
-                               "Masterpasswort aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
-const OptionSpec kRecoveryKeyFile{"recovery-key-file", true, "PFAD",
-                                  "Recovery-Key aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
-const OptionSpec kDeviceKeyFile{"device-key-file", true, "PFAD",
+const OptionRule kPasswordFile{
+    "password-file", true, "PFAD",
+    "Masterpasswort aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
+const OptionRule kRecoveryKeyFile{
+    "recovery-key-file", true, "PFAD",
+    "Recovery-Key aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
+const OptionRule kDeviceKeyFile{"device-key-file", true, "PFAD",
                                 "statt beider: der Geräteschlüssel (32 Bytes) aus PFAD"};
-const OptionSpec kWait{"wait", true, "SEKUNDEN",
+const OptionRule kWait{"wait", true, "SEKUNDEN",
                        "so lange auf einen anderen schreibenden Vorgang warten (Vorgabe 10)"};
 // The members of each command's --json document, in their order.
-const OptionSpec kJsonInfo{"json", false, {},
-                           "als JSON: vault_id, file_size, format_version, cipher, kdf, memory_kib, "
-                           "iterations, parallelism, factor_model, padding"};
-const OptionSpec kJsonList{"json", false, {},
+const OptionRule kJsonInfo{
+    "json",
+    false,
+    {},
+    "als JSON: vault_id, file_size, format_version, cipher, kdf, memory_kib, "
+    "iterations, parallelism, factor_model, padding"};
+const OptionRule kJsonList{"json",
+                           false,
+                           {},
                            "als JSON: schema, created_at, updated_at, entries (je id, name, "
                            "chain_id, word_count, language, created_at, last_verified_at; "
                            "Zeiten in Sekunden seit 1970)"};
-const OptionSpec kJsonCheck{"json", false, {},
+const OptionRule kJsonCheck{"json",
+                            false,
+                            {},
                             "als JSON: ok, checked, damaged, entries (je id, name, ok, problem, "
                             "message); problem ist none, does_not_open, unreadable, "
                             "invalid_phrase, word_count oder language"};
-const OptionSpec kJsonValidate{"json", false, {},
-                               "als JSON: valid, word_count, language, message"};
-const OptionSpec kNoQr{"no-qr", false, {}, "den Key nicht als QR-Code zeichnen"};
+const OptionRule kJsonValidate{"json", false, {}, "als JSON: valid, word_count, language, message"};
+const OptionRule kNoQr{"no-qr", false, {}, "den Key nicht als QR-Code zeichnen"};
 
 const std::vector<Command>& table() {
   static const std::vector<Command> kTable{
@@ -168,8 +176,8 @@ std::string first_word(std::string_view name) {
   return std::string(name.substr(0, name.find(' ')));
 }
 
-std::vector<OptionSpec> all_options(const Command& command) {
-  std::vector<OptionSpec> options = command.options;
+std::vector<OptionRule> all_options(const Command& command) {
+  std::vector<OptionRule> options = command.options;
   if (command.opens_vault) options.insert(options.end(), {kPasswordFile, kRecoveryKeyFile, kDeviceKeyFile});
   return options;
 }
@@ -213,9 +221,11 @@ const Command& find_command(std::span<const std::string_view> args, std::size_t&
   throw UsageError(std::string(text::kUnknownCommand) + " „" + std::string(args[0]) + "“");
 }
 
-std::vector<OptionSpec> options_of(const Command& command) { return all_options(command); }
+std::vector<OptionRule> options_of(const Command& command) { return all_options(command); }
 
-CommandSpec spec_of(const Command& command) { return {all_options(command), command.positionals}; }
+CommandRules rules_of(const Command& command) {
+  return {all_options(command), command.positionals};
+}
 
 // Built with append throughout: GCC 12 warns falsely (-Wrestrict) on short literal + string.
 std::string usage_of(const Command& command) {
@@ -230,11 +240,11 @@ std::string usage_of(const Command& command) {
 std::string help_of(const Command& command) {
   std::string out = usage_of(command);
   out.append("\n").append(reflowed(command.description)).append("\n");
-  const std::vector<OptionSpec> options = all_options(command);
+  const std::vector<OptionRule> options = all_options(command);
   if (options.empty()) return out;
   std::vector<std::string> lefts;
   std::size_t width = 0;
-  for (const OptionSpec& option : options) {
+  for (const OptionRule& option : options) {
     std::string left("--");
     left.append(option.name);
     if (option.takes_value) left.append(" ").append(option.value_name);

@@ -60,7 +60,7 @@ TEST(CliReference, EveryCommandAndOptionIsInEachScriptAndTheManualPage) {
       for (const std::string& word : words_of(command.name)) {
         EXPECT_TRUE(has(word)) << name << " lacks the command word " << word;
       }
-      for (const cli::OptionSpec& option : cli::options_of(command)) {
+      for (const cli::OptionRule& option : cli::options_of(command)) {
         // fish names long options without their dashes.
         const std::string shown =
             name == "fish" ? "-l " + std::string(option.name) : "--" + std::string(option.name);
