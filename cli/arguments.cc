@@ -32,7 +32,9 @@ Arguments parse_arguments(const CommandRules& command, std::span<const std::stri
       out.help_ = true;
       return out;
     }
+    if (arg == "--version") out.version_ = true;
   }
+  if (out.version_) return out;
 
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -54,6 +54,34 @@ std::string local_time(std::uint64_t seconds) {
   return n == 0 ? std::to_string(seconds) : std::string(out, n);
 }
 
+std::size_t table_width(std::string_view text) {
+  std::size_t widest = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    widest = std::max(widest, display_width(text.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return widest;
+}
+
+std::string format_records(const std::vector<std::vector<std::string>>& rows, std::size_t width) {
+  if (rows.empty()) return {};
+  const std::vector<std::string>& fields = rows.front();
+  std::size_t label = 0;
+  for (const std::string& field : fields) label = std::max(label, display_width(field) + 2);
+  std::string out;
+  for (std::size_t row = 1; row < rows.size(); ++row) {
+    if (row > 1) out.push_back('\n');
+    for (std::size_t column = 0; column < fields.size() && column < rows[row].size(); ++column) {
+      out.append(fields[column]).append(":");
+      out.append(label - display_width(fields[column]) - 1, ' ');
+      out.append(wrap_text(printable(rows[row][column]), label, width)).append("\n");
+    }
+  }
+  return out;
+}
+
 std::string truncate_to_width(std::string_view text, std::size_t cells) {
   if (display_width(text) <= cells) return std::string(text);
   if (cells == 0) return {};

@@ -118,6 +118,18 @@ std::string bash_script() {
   out.append(
       "  esac\n"
       "  case \" $paths \" in *\" $prev \"*) COMPREPLY=($(compgen -f -- \"$cur\")); return;; esac\n"
+      "  case $prev in\n");
+  // Options whose usual values are offered, each once.
+  std::set<std::string_view> suggested;
+  for (const Command& command : command_table()) {
+    for (const OptionRule& option : options_of(command)) {
+      if (option.suggestions.empty() || !suggested.insert(option.name).second) continue;
+      out.append("    --" + std::string(option.name) + ") COMPREPLY=($(compgen -W " +
+                 single_quoted(option.suggestions) + " -- \"$cur\")); return;;\n");
+    }
+  }
+  out.append(
+      "  esac\n"
       "  case \" $values \" in *\" $prev \"*) COMPREPLY=(); return;; esac\n"
       "  if [[ $cur == -* ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
@@ -183,7 +195,9 @@ std::string zsh_script() {
       out.append(" '--" + std::string(option.name) + "[" + zsh_text(option.help) + "]");
       if (option.takes_value) {
         out.append(":").append(zsh_text(option.value_name)).append(":");
-        out.append(takes_path(option) ? "_files" : " ");
+        out.append(takes_path(option)            ? std::string("_files")
+                   : !option.suggestions.empty() ? "(" + zsh_text(option.suggestions) + ")"
+                                                 : std::string(" "));
       }
       out.append("'");
     }
@@ -239,6 +253,7 @@ std::string fish_script() {
         out.append(" -r -F");
       } else if (option.takes_value) {
         out.append(" -r");
+        if (!option.suggestions.empty()) out.append(" -a " + fish_text(option.suggestions));
       }
       out.append(" -d " + fish_text(option.help) + "\n");
     }

@@ -35,10 +35,11 @@ const Command& find_command(std::span<const std::string_view> args, std::size_t&
 // The options and positionals the command's arguments are parsed against.
 CommandRules rules_of(const Command& command);
 std::string usage_of(const Command& command);
-std::string help_of(const Command& command);
-std::string overview();
-// A command's description as one paragraph broken to fit 80 columns.
-std::string reflowed(std::string_view description);
+// The help of one command and the tool's overview, broken to fit `width` columns.
+std::string help_of(const Command& command, std::size_t width = 80);
+std::string overview(std::size_t width = 80);
+// A command's description as one paragraph broken to fit `width` columns.
+std::string reflowed(std::string_view description, std::size_t width = 80);
 // Every option a command takes, the unlock options of a command that opens a vault included.
 std::vector<OptionRule> options_of(const Command& command);
 
