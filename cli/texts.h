@@ -76,14 +76,28 @@ inline constexpr std::string_view kOverviewOptions =
     "  --version    die Version von tindlebox\n";
 inline constexpr std::string_view kAboutSecrets =
     "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von der "
-    "Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion bash|zsh|fish“ gibt ein "
-    "Skript zur Vervollständigung in der Shell aus; die Handbuchseite ist tindlebox(1).";
-inline constexpr std::string_view kExitStatuses =
-    "Exit-Status: 0 Erfolg, 1 anderer Fehler (check: ein Eintrag nicht in Ordnung; validate: "
-    "Phrase ungültig), 2 falscher Aufruf, 3 falsches Masterpasswort oder falscher Recovery-Key, "
-    "4 Datei fehlt, ist unlesbar, beschädigt oder kein gültiger Vault (so auch mit dem "
-    "Geräteschlüssel eines anderen Vaults), 5 Vault gerade von einem anderen Vorgang gesperrt "
-    "oder inzwischen geändert (nichts geschrieben).";
+    "Befehlszeile oder aus Umgebungsvariablen.";
+// After kAboutSecrets in the overview only (the manual page has these in SIEHE AUCH).
+inline constexpr std::string_view kAboutReference =
+    "„tindlebox completion bash|zsh|fish“ gibt ein Skript zur Vervollständigung in der Shell "
+    "aus; die Handbuchseite ist tindlebox(1).";
+// The exit statuses with what each means, for the overview and the manual page's table.
+struct ExitStatusText {
+  int status;
+  std::string_view meaning;
+};
+inline constexpr std::array<ExitStatusText, 6> kExitStatusTable{{
+    {0, "Erfolg"},
+    {1, "anderer Fehler (check: ein Eintrag nicht in Ordnung; validate: Phrase ungültig)"},
+    {2, "falscher Aufruf"},
+    {3, "falsches Masterpasswort oder falscher Recovery-Key"},
+    {4,
+     "Datei fehlt, ist unlesbar, beschädigt oder kein gültiger Vault (so auch mit dem "
+     "Geräteschlüssel eines anderen Vaults)"},
+    {5,
+     "Vault gerade von einem anderen Vorgang gesperrt oder inzwischen geändert (nichts "
+     "geschrieben)"},
+}};
 inline constexpr std::string_view kToolSummary = "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";

@@ -288,8 +288,15 @@ std::string overview(std::size_t width) {
     out.append(wrap_text(command.summary, 2 + kColumn, width)).append("\n");
   }
   out.append("\n").append(text::kOverviewOptions).append("\n");
-  out.append(wrap_text(text::kAboutSecrets, 0, width)).append("\n\n");
-  out.append(wrap_text(text::kExitStatuses, 0, width)).append("\n");
+  const std::string about =
+      std::string(text::kAboutSecrets) + " " + std::string(text::kAboutReference);
+  out.append(wrap_text(about, 0, width)).append("\n\n");
+  std::string statuses("Exit-Status:");
+  for (const text::ExitStatusText& exit : text::kExitStatusTable) {
+    statuses.append(exit.status == 0 ? " " : ", ").append(std::to_string(exit.status));
+    statuses.append(" ").append(exit.meaning);
+  }
+  out.append(wrap_text(statuses + ".", 0, width)).append("\n");
   return out;
 }
 
