@@ -262,14 +262,14 @@ TEST_F(CliShortIds, TheDuplicateQuestionTellsThemApart) {
   ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.output();
   tool.type(std::string(kEnglish12) + "\n");
   ASSERT_TRUE(tool.wait_for("[j/N] ")) << tool.output();
-  std::string question = tool.output().substr(tool.output().find("Diese Recovery-Phrase"));
+  std::string question = unwrapped(tool.output().substr(tool.output().find("Diese Recovery-Phrase")));
   // „Erster“ (…), „Zweiter“ (…) on one line, each short id on the line of its name
   const std::size_t second = question.find("„Zweiter“");
   ASSERT_NE(second, std::string::npos) << question;
   question.insert(second, "\n");
   expect_apart(question);
   tool.type("n\n");
-  EXPECT_EQ(tool.wait_exit(), 1) << tool.output();
+  EXPECT_EQ(tool.wait_exit(), 0) << tool.output();
 }
 
 // On a terminal a refusal that needs no secret comes before the first prompt.
