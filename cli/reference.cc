@@ -293,8 +293,9 @@ constexpr std::string_view kManualDescription =
     "erfragt; in Skripten gilt der erste Versuch.";
 constexpr std::string_view kManualFiles =
     "Der Vault ist die Datei, die jeder Befehl als DATEI nennt. Beim Schreiben entsteht daneben "
-    "eine temporäre Datei .NAME.tmp-XXXXXX, die an ihre Stelle umbenannt wird; eine, die ein "
-    "abgebrochener Lauf liegen liess, entfernt der nächste schreibende Befehl.";
+    "eine temporäre Datei, deren Name mit einem Punkt und dem Namen des Vaults beginnt und auf "
+    ".tmp-XXXXXX endet; sie wird an seine Stelle umbenannt. Eine, die ein abgebrochener Lauf "
+    "liegen liess, entfernt der nächste schreibende Befehl.";
 // Already in roff: the command lines are set without filling.
 constexpr std::string_view kManualExamples =
     "Ein erster Vault, mit neuem Recovery-Key, und eine Phrase darin:\n"
