@@ -100,6 +100,14 @@ std::string truncate_to_width(std::string_view text, std::size_t cells) {
   return out + "\u2026";
 }
 
+namespace {
+
+bool shrinkable_last(const std::vector<std::size_t>& shrinkable, std::size_t columns) {
+  return std::find(shrinkable.begin(), shrinkable.end(), columns - 1) != shrinkable.end();
+}
+
+}  // namespace
+
 std::string fit_table(const std::vector<std::vector<std::string>>& rows,
                       const std::vector<std::size_t>& shrinkable, std::optional<std::size_t> width) {
   if (!width || rows.empty()) return format_table(rows);
@@ -122,15 +130,35 @@ std::string fit_table(const std::vector<std::vector<std::string>>& rows,
     if (widest == widths.size()) break;  // nothing left to cut: the lines wrap
     --widths[widest];
   }
+  // Still too wide with every shrinkable column at its floor: the last column's text is broken
+  // at spaces instead, its continuation lines under its start.
+  const bool wrap_last = total() > *width && !shrinkable_last(shrinkable, widths.size());
   std::vector<std::vector<std::string>> cut;
   for (const auto& row : rows) {
     std::vector<std::string> shown;
     for (std::size_t column = 0; column < row.size(); ++column) {
-      shown.push_back(truncate_to_width(printable(row[column]), widths[column]));
+      const bool last = column + 1 == widths.size();
+      shown.push_back(wrap_last && last
+                          ? printable(row[column])
+                          : truncate_to_width(printable(row[column]), widths[column]));
     }
     cut.push_back(std::move(shown));
   }
-  return format_table(cut);
+  if (!wrap_last) return format_table(cut);
+  const std::size_t start = total() - widths.back();
+  std::string out;
+  for (const auto& row : cut) {
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      if (column + 1 == row.size()) {
+        out.append(wrap_text(row[column], start, *width));
+      } else {
+        out.append(row[column]).append(widths[column] - display_width(row[column]) + 2, ' ');
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out.push_back('\n');
+  }
+  return out;
 }
 
 std::optional<std::size_t> output_columns() { return terminal_columns(STDOUT_FILENO); }

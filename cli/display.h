@@ -38,7 +38,9 @@ std::string format_records(const std::vector<std::vector<std::string>>& rows, st
 std::string truncate_to_width(std::string_view text, std::size_t cells);
 
 // The table of format_table, made to fit `width` cells when given: the columns named in
-// `shrinkable` are cut (widest first, each to no less than its header) until every line fits.
+// `shrinkable` are cut (widest first, each to no less than its header) until every line fits;
+// if that is not enough, the last column's text (unless shrinkable) is broken at spaces, its
+// continuation lines starting under it.
 std::string fit_table(const std::vector<std::vector<std::string>>& rows,
                       const std::vector<std::size_t>& shrinkable, std::optional<std::size_t> width);
 

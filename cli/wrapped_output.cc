@@ -17,6 +17,14 @@ std::string fit_line(std::string_view line, std::size_t width) {
   const std::size_t lead = line.find_first_not_of(' ');
   if (lead == std::string_view::npos) return std::string(line);
   std::size_t indent = lead + kContinuationIndent;
+  // "Label:   value": continuation lines under the value.
+  if (const std::size_t colon = line.find(":  "); colon != std::string_view::npos) {
+    const std::size_t value = line.find_first_not_of(' ', colon + 1);
+    if (value != std::string_view::npos &&
+        line.substr(0, colon).find(' ') == std::string_view::npos) {
+      indent = display_width(line.substr(0, value));
+    }
+  }
   if (indent * 2 > width) indent = kContinuationIndent;
   std::string out;
   std::string_view rest = line;

@@ -11,7 +11,8 @@
 namespace tindlebox::cli {
 
 // `text` with every line wider than `width` cells broken at spaces; continuation lines are
-// indented two cells beyond the line's own indentation. A word wider than the room left (an
+// indented two cells beyond the line's own indentation, or under the value of a line
+// "Label:   value" (a one-word label, then two spaces or more). A word wider than the room left (an
 // id on a narrow terminal) starts a line of its own and is never cut. Lines that fit, and
 // the spaces that end a prompt, stay as they are.
 std::string fit_lines(std::string_view text, std::size_t width);

@@ -108,7 +108,19 @@ TEST_F(CliScreen, ValidateAsksAgainOnAnInvalidPhrase) {
 }
 
 TEST_F(CliScreen, HelpAndMessagesFitTheWindow) {
+  // An entry whose phrase does not open: check's longest finding.
+  TempDir dir;
+  const CheapVault damaged = make_cheap_vault(
+      dir, {{"Ganz", std::string(kEnglish12)}, {"Vertauscht", std::string(kOtherEnglish12)}},
+      [](OpenVault& open_vault) {
+        std::vector<Entry>& entries = open_vault.records.entries;
+        entries[1].phrase_nonce = entries[0].phrase_nonce;
+        entries[1].phrase_ciphertext = entries[0].phrase_ciphertext;
+      });
   const std::vector<std::vector<std::string>> commands{
+      {"info", vault_.vault},
+      {"check", damaged.vault, "--password-file", damaged.password, "--recovery-key-file",
+       damaged.recovery_key},
       {"--help"},
       {"help", "key", "new"},
       {"help", "create"},
