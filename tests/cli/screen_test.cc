@@ -97,14 +97,16 @@ TEST_F(CliScreen, ThreeWrongPairsEndWithTheStatusOfWrongCredentials) {
 }
 
 TEST_F(CliScreen, ValidateAsksAgainOnAnInvalidPhrase) {
-  TmuxSession tool({"validate"}, 80, 24);
-  ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.text();
-  tool.type(std::string(kEnglish12.substr(0, kEnglish12.size() - 5)) + "abandon");
-  ASSERT_TRUE(tool.wait_for("Bitte noch einmal.")) << tool.text();
-  ASSERT_TRUE(tool.wait_for("Recovery-Phrase", 2)) << tool.text();
-  tool.type(std::string(kEnglish12));
-  EXPECT_EQ(tool.wait_exit(), 0) << tool.text();
-  expect_fits(tool, {}, "validate");
+  for (const Size& size : kSizes) {
+    TmuxSession tool({"validate"}, size.columns, size.rows);
+    ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.text();
+    tool.type(std::string(kEnglish12.substr(0, kEnglish12.size() - 5)) + "abandon");
+    ASSERT_TRUE(tool.wait_for("Bitte noch einmal.")) << tool.text();
+    ASSERT_TRUE(tool.wait_for("Recovery-Phrase", 2)) << tool.text();
+    tool.type(std::string(kEnglish12));
+    EXPECT_EQ(tool.wait_exit(), 0) << tool.text();
+    expect_fits(tool, {}, "validate " + where(size));
+  }
 }
 
 TEST_F(CliScreen, HelpAndMessagesFitTheWindow) {
@@ -277,24 +279,28 @@ TEST(CliQrDrawing, EveryStyleReadsBackIntoTheMatrix) {
   }
 }
 
-TEST(CliQrDrawing, InEightyByTwentyFourTheCodeIsOnTheScreenWithTheKey) {
-  TmuxSession tool({"key", "new"}, 80, 24);
-  ASSERT_EQ(tool.wait_exit(), 0) << tool.text();
-  const std::vector<std::string> rows = tool.rows();
-  ASSERT_LE(rows.size(), 24u) << tool.text();
-  std::vector<std::string> drawing;
-  std::string key;
-  for (const std::string& row : rows) {
-    if (row.rfind("TBRK-", 0) == 0) key = row;
-    if (key.empty() && !row.empty()) drawing.push_back(row);
+// At 80 × 24 with the narrow quiet zone, at 100 × 30 with the full one; the drawing read from
+// the screen (the rows above the key) is the matrix of the key shown below it.
+TEST(CliQrDrawing, TheCodeIsOnTheScreenWithTheKeyAndReadsBack) {
+  for (const Size& size : kSizes) {
+    TmuxSession tool({"key", "new"}, size.columns, size.rows);
+    ASSERT_EQ(tool.wait_exit(), 0) << tool.text();
+    const std::vector<std::string> rows = tool.rows();
+    ASSERT_LE(rows.size(), size.rows) << tool.text();
+    std::vector<std::string> drawing;
+    std::string key;
+    for (const std::string& row : rows) {
+      if (row.rfind("TBRK-", 0) == 0) key = row;
+      if (key.empty() && !row.empty()) drawing.push_back(row);
+    }
+    ASSERT_EQ(key.size(), 77u) << tool.text();
+    std::size_t width = 0;
+    for (const std::string& row : drawing) width = std::max(width, cells(row));
+    for (std::string& row : drawing) row.append(width - cells(row), ' ');
+    const std::string matrix(methods::qr_matrix(key).value().view());
+    expect_modules(matrix, read_back(drawing, false), size.columns == 80 ? 2 : 4, where(size));
+    expect_fits(tool, {key}, where(size));
   }
-  ASSERT_EQ(key.size(), 77u) << tool.text();
-  // Trailing spaces went with the capture: the rows are padded back to the drawing's width.
-  std::size_t width = 0;
-  for (const std::string& row : drawing) width = std::max(width, cells(row));
-  for (std::string& row : drawing) row.append(width - cells(row), ' ');
-  const std::string matrix(methods::qr_matrix(key).value().view());
-  expect_modules(matrix, read_back(drawing, false), 2, "80×24");
 }
 
 }  // namespace
