@@ -110,6 +110,17 @@ build_cross() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triple.cmake" -DTB_EMULATOR="$(cross_emulator "$abi")"
   cmake --build "build/$abi" -j "$jobs" "$@"
 }
+
+# The desktop jar (scripts/build-jvm-jar) from the Release build's library and classes and the
+# arm64 cross build's library, each brought up to date first.
+build_jvm_jar() {
+  [[ -f build/release/build.ninja ]] || build_release -DTB_BENCH=ON
+  cmake --build build/release -j "$jobs" --target tindlebox_core tb_jvm_core_classes
+  [[ -f build/arm64/build.ninja ]] || build_cross arm64 --target tindlebox_core
+  cmake --build build/arm64 -j "$jobs" --target tindlebox_core
+  scripts/build-jvm-jar build/release build/arm64
+}
+
 # Runs the tests of one build folder with CTest and adds its counts to the stage's, which
 # ./run test adds up at the end (a stage runs in a subshell, so they go through a file).
 # run_ctest DIR [ctest args...]

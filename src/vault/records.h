@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -63,6 +64,12 @@ struct VaultData {
   std::vector<Entry> entries;
   bool operator==(const VaultData&) const = default;
 };
+
+// The one rule for every text a record stores: UTF-8 of Unicode scalar values only (no
+// surrogates, no overlong forms, nothing above U+10FFFF). The add applies it to name and chain
+// profile before anything is sealed, and the payload reader to every text it keeps, so nothing
+// the library writes is refused when it is read back.
+bool is_storable_text(std::string_view text);
 
 // Most entries a payload may hold; a payload with more does not open.
 inline constexpr std::size_t kMaxEntries = 100000;

@@ -11,6 +11,7 @@
 #include "cli/cli_fixtures.h"
 #include "cli/cli_runner.h"
 #include "recovery/recovery_key.h"
+#include "support/not_utf8.h"
 
 namespace tindlebox::testing {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
   for (const Case& c : cases) {
     const CliResult result = run_cli(c.args, with_stdin(std::string(kEnglish12)));
     EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
-    EXPECT_EQ(result.err, "tindlebox: " + c.message + "\n") << c.what;
+    EXPECT_EQ(unwrapped(result.err), "tindlebox: " + c.message + "\n") << c.what;
     EXPECT_EQ(read_bytes(vault), original_) << c.what;
   }
 }
@@ -133,7 +134,7 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
   for (const Case& c : cases) {
     const CliResult result = run_cli(c.args);
     EXPECT_EQ(result.status, c.status) << c.args[1] << "\n" << result.err;
-    EXPECT_EQ(result.err, "tindlebox: " + c.message + "\n") << c.args[1];
+    EXPECT_EQ(unwrapped(result.err), "tindlebox: " + c.message + "\n") << c.args[1];
   }
 }
 
@@ -176,7 +177,7 @@ TEST_F(CliFailures, AnInvalidPhraseIsRefusedBeforeTheVaultIsOpened) {
   const CliResult result =
       run_cli({"add", vault_.vault, "--name", "n", "--chain", "bitcoin"}, with_stdin(bad));
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(unwrapped(result.err),
             "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n"
             "Hinweis: Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein "
             "Wort ist falsch oder die Reihenfolge vertauscht.\n");
@@ -270,7 +271,7 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
        "Aufruf: tindlebox reveal"},
       {with({"delete", v, id}, secrets()), "mit --yes ohne Rückfrage löschen",
        "Aufruf: tindlebox delete"},
-      {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name erwartet einen Wert",
+      {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name fehlt",
        "Aufruf: tindlebox add"},
       // Checked before anything is read or asked (no secret files, no terminal), each with the
       // limit it breaks.
@@ -297,8 +298,7 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
        "Aufruf: tindlebox reveal"},
       // Only the opened vault knows the entry's own count.
       {with({"reveal", v, id, "--word", "13"}, secrets()),
-       "Wortposition 13: der Eintrag hat 12 Wörter",
-       "Aufruf: tindlebox reveal"},
+       "Wortposition 13: der Eintrag hat 12 Wörter", "Aufruf: tindlebox reveal"},
       {{"create", dir_.file("neu.tbx"), "--new-key", "--recovery-key-file", vault_.recovery_key},
        "--new-key und --recovery-key-file schliessen einander aus",
        "Aufruf: tindlebox create"},
@@ -307,11 +307,36 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
     const std::string shown = c.args.empty() ? "(nothing)" : c.args[0];
     const CliResult result = run_cli(c.args);
     EXPECT_EQ(result.status, 2) << shown << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << "\n" << result.err;
+    EXPECT_NE(unwrapped(result.err).find(c.message), std::string::npos) << shown << "\n"
+                                                                        << result.err;
     EXPECT_NE(result.err.find(c.usage), std::string::npos) << shown << "\n" << result.err;
     EXPECT_EQ(read_bytes(v), original_);
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.file("neu.tbx")));
+}
+
+// What a Latin-1 terminal sends for "Müller" is refused before any secret is asked for (none is
+// given here, and there is no terminal), with the field and the first bad byte; the vault is
+// untouched and still lists.
+TEST_F(CliFailures, ANameOrProfileThatIsNotUtf8IsRefusedBeforeAnyPrompt) {
+  for (const std::string_view bad : testing::kNotUtf8) {
+    const std::string text = std::string("Wallet ").append(bad);
+    for (const auto& [option, field] :
+         {std::pair{"--name", "Der Name"}, std::pair{"--chain", "Das Chain-Profil"}}) {
+      std::vector<std::string> args = {"add",    vault_.vault, "--name",
+                                       "Wallet", "--chain",    "bitcoin"};
+      args[option == std::string("--name") ? 3 : 5] = text;
+      const CliResult result = run_cli(args, with_stdin(std::string(kOtherEnglish12)));
+      EXPECT_EQ(result.status, 2) << option << ": " << result.err;
+      EXPECT_NE(result.err.find(std::string(field) + " ist kein gültiges UTF-8 (Byte "),
+                std::string::npos)
+          << result.err;
+      EXPECT_EQ(read_bytes(vault_.vault), original_);
+    }
+  }
+  const CliResult listed = run_cli(with({"list", vault_.vault}, secrets()));
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Ledger alt"), std::string::npos) << listed.out;
 }
 
 TEST(CliHelp, EveryCommandHasGermanHelp) {

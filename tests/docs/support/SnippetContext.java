@@ -1,4 +1,5 @@
 import android.widget.TextView;
+import xyz.veridune.tindlebox.core.api.Tindlebox;
 
 /**
  * What the documents' Java snippets take from the app around them: every snippet is compiled in a
@@ -11,6 +12,9 @@ abstract class SnippetContext {
 
     byte[] load();
   }
+
+  /** The app's core: TindleboxFactory.get(), or a fake in the app's tests. */
+  protected Tindlebox core;
 
   protected byte[] password;
   protected byte[] phrase;
