@@ -109,6 +109,11 @@ Result<SecurityInfo> security_info(std::span<const std::uint8_t> file) {
   return security_info_of(sealed.header);
 }
 
+Result<HeaderInfo> header_info(std::span<const std::uint8_t> start, std::uint64_t file_size) {
+  TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_start(start, file_size));
+  return HeaderInfo{vault_id_of(sealed.header), security_info_of(sealed.header)};
+}
+
 Result<VaultSummary> summary(VaultSlot& slot) {
   SlotGuard guard(slot);
   TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, require_open_vault(guard));

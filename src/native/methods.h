@@ -84,6 +84,14 @@ Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std:
 
 // The security information of `file`'s header.
 Result<SecurityInfo> security_info(std::span<const std::uint8_t> file);
+// The identifier and security information of a file of `file_size` bytes from its first bytes
+// alone (kCiphertextOffset of them, or the whole file when shorter), checked as `vault_id` and
+// `security_info` check the whole file, for a caller that need not read the payload.
+struct HeaderInfo {
+  VaultId vault_id;
+  SecurityInfo security;
+};
+Result<HeaderInfo> header_info(std::span<const std::uint8_t> start, std::uint64_t file_size);
 
 // The summary of the unlocked vault.
 Result<VaultSummary> summary(VaultSlot& slot);
