@@ -62,11 +62,17 @@ void check_id_prefix(std::string_view prefix) {
   if (prefix.size() > kIdLength) throw UsageError(std::string(text::kIdTooLong));
 }
 
-VaultSession::VaultSession(const Arguments& args, Console& console,
-                           std::span<const std::uint8_t> file) {
+namespace {
+
+// `with_dek(dek)` with the device key the options name, or else `with_password(password,
+// recovery_key)` with the master password and recovery key they name or the prompts ask for
+// (with progress while Argon2id runs): the summary either returns, or a Failure.
+template <class WithDek, class WithPassword>
+VaultSummary open_as_options_say(const Arguments& args, Console& console, const WithDek& with_dek,
+                                 const WithPassword& with_password) {
   if (const std::optional<std::string> device_key_file = args.value("device-key-file")) {
     const SecretBytes dek = read_device_key(*device_key_file, console);
-    Result<VaultSummary> opened = methods::open_with_dek(slot_, dek, file);
+    Result<VaultSummary> opened = with_dek(dek);
     if (!opened.ok() && opened.error().kind() == ErrorKind::Tampered) {
       // The payload does not open under this key: far more often the key of another vault than
       // a damaged file, which the hint says. The status is that of a payload that does not
@@ -75,17 +81,28 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
       throw Failure(error_message(opened.error()), kExitNotAVault,
                     std::string(device_key_hint(opened.error())));
     }
-    (void)take(std::move(opened));
-    return;
+    return take(std::move(opened));
   }
   const SecretBytes password =
       read_password(args.value("password-file"), console, text::kPasswordPrompt);
   const SecretText recovery_key = read_recovery_key(args.value("recovery-key-file"), console);
   Result<VaultSummary> opened = [&] {
     const Progress progress{std::string(text::kDerivingKey)};
-    return methods::unlock_vault(slot_, password, recovery_key.view(), file);
+    return with_password(password, recovery_key.view());
   }();
-  (void)take(std::move(opened));
+  return take(std::move(opened));
+}
+
+}  // namespace
+
+VaultSession::VaultSession(const Arguments& args, Console& console,
+                           std::span<const std::uint8_t> file) {
+  (void)open_as_options_say(
+      args, console,
+      [&](std::span<const std::uint8_t> dek) { return methods::open_with_dek(slot_, dek, file); },
+      [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
+        return methods::unlock_vault(slot_, password, recovery_key, file);
+      });
 }
 
 VaultSession::VaultSession(const Arguments& args, Console& console,
@@ -95,6 +112,18 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
 }
 
 VaultSession::~VaultSession() { methods::lock(slot_); }
+
+VaultSummary list_entries(const Arguments& args, Console& console,
+                          std::vector<std::uint8_t>&& file) {
+  VaultSummary summary = open_as_options_say(
+      args, console,
+      [&](std::span<const std::uint8_t> dek) { return methods::list_with_dek(dek, file); },
+      [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
+        return methods::list_vault(password, recovery_key, file);
+      });
+  std::vector<std::uint8_t>().swap(file);
+  return summary;
+}
 
 VaultSummary VaultSession::summary() const { return take(methods::summary(slot_)); }
 

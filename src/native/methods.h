@@ -76,6 +76,14 @@ void lock(VaultSlot& slot) noexcept;
 Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t> dek,
                                    std::span<const std::uint8_t> file);
 
+// The summary of `file` as unlock_vault or open_with_dek would return it, read entry by entry
+// for a caller that only lists the entries: nothing is installed, and the entries with their
+// sealed phrases never stand all together in memory.
+Result<VaultSummary> list_vault(std::span<const std::uint8_t> password,
+                                std::string_view recovery_key, std::span<const std::uint8_t> file);
+Result<VaultSummary> list_with_dek(std::span<const std::uint8_t> dek,
+                                   std::span<const std::uint8_t> file);
+
 // The QR module matrix text of `text`.
 Result<SecretText> qr_matrix(std::string_view text);
 

@@ -169,7 +169,8 @@ Result<SealedFile> parse_vault_start(std::span<const std::uint8_t> start, std::u
   return sealed;
 }
 
-Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek) {
+Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek,
+                               const EntrySink* sink) {
   const Key32 key(dek);
   const std::array<std::uint8_t, kHeaderBytes> header = encode_header(sealed.header);
   AeadPieceOpener opener(sealed.ciphertext, header, sealed.payload_nonce, key.span());
@@ -187,7 +188,7 @@ Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::ui
       return CoreError::InvalidFormat();
     }
     pieces.set_text(kLengthPrefixBytes, static_cast<std::size_t>(json_length));
-    Result<VaultData> vault = read_vault_json(pieces, kMaxEntries);
+    Result<VaultData> vault = read_vault_json(pieces, kMaxEntries, sink);
     if (!vault.ok()) {
       if (vault.error().kind() == ErrorKind::Internal) return vault.take_error();
       return CoreError::InvalidFormat();

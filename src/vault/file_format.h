@@ -42,7 +42,10 @@ Result<SealedFile> parse_vault_start(std::span<const std::uint8_t> start, std::u
 
 // Decrypts and reads the payload: Tampered when authentication fails, InvalidFormat for a
 // payload that authenticates but breaks the payload rules, Internal if memory runs out.
-Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek);
+// With a `sink`, the entries go to it one by one (read_vault_json), only after the whole
+// ciphertext has been authenticated.
+Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek,
+                               const EntrySink* sink = nullptr);
 
 // New file bytes for `open_vault` (same header, new nonce and padding): Internal,
 // InvalidInput ("Vault ist für dieses Format zu gross"), RandomUnavailable or CryptoFailure.

@@ -38,19 +38,35 @@ Result<CreatedVault> create_vault(std::span<const std::uint8_t> password,
   return created;
 }
 
+namespace {
+
+// The DEK of `sealed` from master password and recovery key.
+Result<Key32> unlock_dek(std::span<const std::uint8_t> password, std::string_view recovery_key_text,
+                         const SealedFile& sealed) {
+  TB_ASSIGN_OR_RETURN(const RecoveryKey recovery_key, parse_recovery_key(recovery_key_text));
+  TB_ASSIGN_OR_RETURN(const Key32 kek, derive_kek(password, recovery_key, sealed.header));
+  return unwrap_dek(kek, sealed.header);
+}
+
+}  // namespace
+
 Result<OpenVault> unlock_vault(std::span<const std::uint8_t> password,
                                std::string_view recovery_key_text,
                                std::span<const std::uint8_t> file) {
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
-  TB_ASSIGN_OR_RETURN(const RecoveryKey recovery_key, parse_recovery_key(recovery_key_text));
   OpenVault open_vault;
-  {
-    TB_ASSIGN_OR_RETURN(const Key32 kek, derive_kek(password, recovery_key, sealed.header));
-    TB_ASSIGN_OR_RETURN(open_vault.dek, unwrap_dek(kek, sealed.header));
-  }
+  TB_ASSIGN_OR_RETURN(open_vault.dek, unlock_dek(password, recovery_key_text, sealed));
   TB_ASSIGN_OR_RETURN(open_vault.records, open_payload(sealed, open_vault.dek.span()));
   open_vault.header = sealed.header;
   return open_vault;
+}
+
+Result<VaultData> read_entries(std::span<const std::uint8_t> password,
+                               std::string_view recovery_key_text,
+                               std::span<const std::uint8_t> file, const EntrySink& sink) {
+  TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
+  TB_ASSIGN_OR_RETURN(const Key32 dek, unlock_dek(password, recovery_key_text, sealed));
+  return open_payload(sealed, dek.span(), &sink);
 }
 
 Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
@@ -63,6 +79,14 @@ Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
   // wrapped_dek is carried unchanged, so later files still open with password and recovery key.
   open_vault.header = sealed.header;
   return open_vault;
+}
+
+Result<VaultData> read_entries_with_dek(std::span<const std::uint8_t> dek,
+                                        std::span<const std::uint8_t> file, const EntrySink& sink) {
+  if (dek.size() != 32) return CoreError::InvalidInput(detail_text::kDeviceKeyLength);
+  TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
+  const Key32 key(dek.first<32>());
+  return open_payload(sealed, key.span(), &sink);
 }
 
 }  // namespace tindlebox

@@ -32,4 +32,12 @@ Result<OpenVault> unlock_vault(std::span<const std::uint8_t> password,
 Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
                                 std::span<const std::uint8_t> file);
 
+// The same two, for a reader that needs the entries once and no open vault: each entry goes to
+// `sink` as the payload is read (the result holds none), and nothing of the key is kept.
+Result<VaultData> read_entries(std::span<const std::uint8_t> password,
+                               std::string_view recovery_key_text,
+                               std::span<const std::uint8_t> file, const EntrySink& sink);
+Result<VaultData> read_entries_with_dek(std::span<const std::uint8_t> dek,
+                                        std::span<const std::uint8_t> file, const EntrySink& sink);
+
 }  // namespace tindlebox

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct VaultData {
   std::vector<Entry> entries;
   bool operator==(const VaultData&) const = default;
 };
+
+// Takes each entry of a payload as it is read, for a reader that keeps only part of it: the
+// entries then never stand all together in memory.
+using EntrySink = std::function<void(Entry&&)>;
 
 // Most entries a payload may hold; a payload with more does not open.
 inline constexpr std::size_t kMaxEntries = 100000;
