@@ -1,5 +1,6 @@
 // Peak resident memory of the command line on a 64 MiB vault, as the kernel counts it for the
-// child process (getrusage's ru_maxrss through wait4): info, list, check and add, each once,
+// child process (getrusage's ru_maxrss through wait4): info, list (--json and the table), check
+// and add, each once,
 // reported in MiB and as a multiple of the file's size. The vault is real (its password and
 // recovery key open it) at the cheap Argon2id cost, so the derivation's 8 MiB stay small beside
 // the file; its entries are of the shape the seal benchmark uses. TB_BENCH_CLI names another
@@ -142,6 +143,14 @@ void BM_List(benchmark::State& state) {
               v.recovery_key}, "/dev/null");
 }
 
+// The table the tool prints into a file or pipe.
+void BM_ListTable(benchmark::State& state) {
+  const BigVault& v = big_vault();
+  run(state,
+      {"list", "VAULT", "--password-file", v.password, "--recovery-key-file", v.recovery_key},
+      "/dev/null");
+}
+
 void BM_Add(benchmark::State& state) {
   const BigVault& v = big_vault();
   const std::string phrase = v.dir.file("phrase.txt");
@@ -152,6 +161,7 @@ void BM_Add(benchmark::State& state) {
 
 BENCHMARK(BM_Info)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_List)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Add)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

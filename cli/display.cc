@@ -141,12 +141,12 @@ std::string wrap_text(std::string_view text, std::size_t indent, std::size_t wid
 }
 
 std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
-  std::vector<std::string> sorted = ids;
+  std::vector<std::string_view> sorted(ids.begin(), ids.end());  // views: no copy of the ids
   std::sort(sorted.begin(), sorted.end());
   std::size_t length = minimum;
   for (std::size_t i = 1; i < sorted.size(); ++i) {
-    const std::string& a = sorted[i - 1];
-    const std::string& b = sorted[i];
+    const std::string_view a = sorted[i - 1];
+    const std::string_view b = sorted[i];
     if (a == b) continue;
     std::size_t common = 0;
     while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
