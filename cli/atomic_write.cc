@@ -13,12 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
+#include "bytes/hex.h"
 #include "cli/failure.h"
 #include "cli/files.h"
 #include "cli/process.h"
 #include "cli/texts.h"
+#include "crypto/sha256.h"
 
 #if TB_TEST_SEAM
 #include "cli/write_seam.h"
@@ -27,8 +30,11 @@
 namespace tindlebox::cli {
 namespace {
 
-// The temporary name: hidden, and short enough beside the longest target name.
-constexpr std::size_t kMaxTemporaryStem = NAME_MAX - 16;
+// The temporary name: hidden, the start of the target's name, 16 hexadecimal digits of the
+// SHA-256 of the whole name, and mkostemp's six characters; short enough beside the longest
+// target name.
+constexpr std::size_t kDigestDigits = 16;
+constexpr std::size_t kMaxTemporaryStem = NAME_MAX - 40;
 
 int renameat2_no_replace(const char* from, const char* to) {
 #if TB_TEST_SEAM
@@ -68,13 +74,6 @@ int fsync_directory(int fd) {
   const std::string reason = file_error(target.path, error_number);
   throw Failure(target.mode == WriteMode::kCreateNew ? text::cannot_create(reason)
                                                      : text::cannot_write(reason));
-}
-
-// Built with append: GCC 12 warns falsely (-Wrestrict) on short literal + string.
-std::string temporary_prefix(const std::string& target) {
-  std::string prefix(".");
-  prefix.append(base_name_of(target).substr(0, kMaxTemporaryStem)).append(".tmp-");
-  return prefix;
 }
 
 // The temporary file: removed when the scope ends unless it was moved into place, and by the
@@ -176,10 +175,23 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The digest makes the prefix the whole name's: two names that share the cut start (one of them
+// the cut start itself) get different prefixes. Built with append: GCC 12 warns falsely
+// (-Wrestrict) on short literal + string.
+std::string temporary_prefix(const std::string& target) {
+  const std::string name = base_name_of(target);
+  std::array<std::uint8_t, kSha256Bytes> digest{};
+  sha256(digest, {std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size())});
+  std::string prefix(".");
+  prefix.append(name.substr(0, kMaxTemporaryStem))
+      .append(".")
+      .append(hex_lower(std::span(digest).first(kDigestDigits / 2)))
+      .append(".tmp-");
+  return prefix;
+}
+
 std::vector<std::string> remove_stale_temporary_files(const std::string& path) {
   std::vector<std::string> removed;
-  // A cut name could be another vault's as well.
-  if (base_name_of(path).size() > kMaxTemporaryStem) return removed;
   const std::string prefix = temporary_prefix(path);
   const std::string directory = directory_of(path);
   DIR* folder = ::opendir(directory.c_str());

@@ -47,9 +47,13 @@ inline void write_file_atomically(const std::string& path, std::span<const std::
 // the directory (exists, is one, may be written). A Failure saying why not.
 void check_new_file_location(const std::string& path);
 
+// The start of every temporary name of `path`; it belongs to that file name alone.
+std::string temporary_prefix(const std::string& path);
+
 // Removes the temporary files of `path` that a killed run left beside it (regular files named as
-// write_file_atomically names them) and returns their names. Only for a caller that holds the
-// vault's lock: then no other writer of this vault has one of them in use.
+// write_file_atomically names them: the prefix and six characters) and returns their names. Only
+// for a caller that holds the vault's lock: then no other writer of this vault has one of them in
+// use.
 std::vector<std::string> remove_stale_temporary_files(const std::string& path);
 
 std::string directory_of(const std::string& path);

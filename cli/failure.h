@@ -2,7 +2,7 @@
 // or a failure with its exit status and message. Both are thrown and caught in main, so that
 // every guard on the way out (terminal settings, wiping buffers, the locked vault, the
 // temporary file) runs. The statuses are part of the tool's interface for scripts and are
-// listed in the README.
+// listed in docs/recovery.md.
 #pragma once
 
 #include <stdexcept>

@@ -154,6 +154,13 @@ std::string chain_length(std::size_t length, std::size_t max) {
          std::to_string(length);
 }
 
+std::string field_not_utf8(std::string_view field, std::size_t offset, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char hex[] = {kHex[byte >> 4], kHex[byte & 0x0F], '\0'};
+  return std::string(field) + " ist kein gültiges UTF-8 (Byte " + std::to_string(offset) + ": 0x" +
+         hex + "); ist das Terminal auf UTF-8 eingestellt?";
+}
+
 std::string entry_invalid_phrase(std::string_view message) {
   return "keine gültige Recovery-Phrase: " + std::string(message);
 }
@@ -269,6 +276,7 @@ std::string_view language_name(std::string_view language) {
 }
 
 std::string_view system_reason(int error_number) {
+  // clang-format off
   switch (error_number) {
     case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
     case EACCES:
@@ -299,6 +307,7 @@ std::string_view system_reason(int error_number) {
     case ESTALE: return "Datei auf dem Netzlaufwerk nicht mehr vorhanden";
     default: return "unerwarteter Fehler des Betriebssystems";
   }
+  // clang-format on
 }
 
 std::string unknown_shell(std::string_view shell) {

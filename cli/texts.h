@@ -134,6 +134,8 @@ std::string word_beyond_any(std::size_t position, std::size_t max_words);
 std::string word_beyond_entry(std::size_t position, std::size_t words);
 std::string name_length(std::size_t length, std::size_t max);
 std::string chain_length(std::size_t length, std::size_t max);
+// `field` is "Der Name" or "Das Chain-Profil"; `offset` counts bytes from 1.
+std::string field_not_utf8(std::string_view field, std::size_t offset, unsigned char byte);
 
 // Results of the commands; names and other texts from a vault come in already printable.
 inline constexpr std::string_view kStandardInput = "Standardeingabe";
@@ -156,6 +158,9 @@ inline constexpr std::string_view kEntryWhole = "in Ordnung";
 inline constexpr std::string_view kEntryDoesNotOpen =
     "Phrase lässt sich nicht öffnen (beschädigt oder nicht zu diesem Eintrag versiegelt)";
 inline constexpr std::string_view kEntryUnreadable = "Phrase ist nicht lesbar gespeichert";
+inline constexpr std::string_view kEntryNotCanonical =
+    "Phrase ist gültig, aber nicht in der Form gespeichert, die tindlebox schreibt "
+    "(Leerraum oder Unicode-Normalform)";
 inline constexpr std::array<std::string_view, 3> kCheckColumns{"Name", "ID", "Befund"};
 std::string entry_invalid_phrase(std::string_view message);
 std::string entry_word_count(std::size_t stored, std::size_t actual);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/messages.h"
 #include "cli/display.h"
 #include "cli/failure.h"
 #include "cli/files.h"
@@ -10,7 +11,6 @@
 #include "cli/secrets.h"
 #include "cli/texts.h"
 #include "cli/vault_file.h"
-#include "native/device_key_hint.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {

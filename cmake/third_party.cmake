@@ -23,7 +23,8 @@ function(tb_third_party_sources list_file archive_dir out_dir)
   foreach(line ${lines})
     string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
     list(GET fields 0 name)
-    # LLVM's source is the stand-in NDK's (scripts/make-standin-ndk), not a library of the core.
+    # LLVM's source is the stand-in NDK's (tools/standin-ndk/make-standin-ndk), not a library of
+    # the core.
     if(name STREQUAL "llvm")
       continue()
     endif()

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "native/modified_utf8.h"
+#include "native/jni/modified_utf8.h"
 #include "text/utf8.h"
 
 using namespace tindlebox;

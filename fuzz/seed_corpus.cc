@@ -335,6 +335,42 @@ void entry_phrase_seeds() {
   write_seed("entry_phrase", "sealed_not_utf8", std::string("\x02") + sep + sep + "\xc3(");
 }
 
+// Change sequences for the writer/reader agreement: adds with names and chain profiles that are
+// not UTF-8 (what a Latin-1 terminal sends), adds that go through, deletes and reveals.
+void vault_changes_seeds() {
+  const auto piece = [](std::string_view bytes) {
+    return std::string(1, static_cast<char>(bytes.size())) + std::string(bytes);
+  };
+  const auto add = [&](std::string_view name, std::string_view chain, std::string_view phrase) {
+    return std::string(1, '\x00') + piece(name) + piece(chain) + piece(phrase);
+  };
+  const std::string good = add("Wallet", "bitcoin", "");
+  const std::pair<std::string_view, std::string_view> not_utf8[] = {
+      {"ff_fe", "\xff\xfe"},
+      {"c0_80", "\xc0\x80"},
+      {"ed_a0_80", "\xed\xa0\x80"},
+      {"lone_80", "\x80"},
+      {"61_c3", "\x61\xc3"},
+      {"f4_90_80_80", "\xf4\x90\x80\x80"},
+      {"f8_88_80_80_80", "\xf8\x88\x80\x80\x80"},
+      {"latin1_mueller", "M\xfcller"},
+  };
+  for (const auto& [label, bytes] : not_utf8) {
+    write_seed("vault_changes", "name_" + std::string(label),
+               good + add(bytes, "bitcoin", "") + "\x02\x01\x00");
+    write_seed("vault_changes", "chain_" + std::string(label),
+               good + add("Wallet", bytes, "") + "\x01\x00");
+  }
+  write_seed("vault_changes", "add_typed_phrase",
+             add(" \t M\u00fcller \u3000", "\u00a0eth", kEnglish12) + "\x02\x00\x0b");
+  write_seed("vault_changes", "add_delete_reveal",
+             good + add("Zweiter", "bitcoin", "") + "\x01\x00\x02\x00\x03\x02\x01\x0c");
+  write_seed("vault_changes", "bounds",
+             add(std::string(80, 'n'), std::string(80, 'c'), "") +
+                 add(std::string(81, 'n'), "c", "") + add("n", std::string(81, 'c'), ""));
+  write_seed("vault_changes", "bad_phrase", add("Wallet", "bitcoin", "abandon \xff abandon"));
+}
+
 // Argon2id inputs: eight parameter bytes (lanes - 1 with flavour and thread choice, passes,
 // memory low and high byte, tag, salt, secret and associated data lengths), then the bytes.
 void argon2id_seeds() {
@@ -376,6 +412,7 @@ int main(int argc, char** argv) {
   codec_seeds();
   mnemonic_seeds(argv[2]);
   entry_phrase_seeds();
+  vault_changes_seeds();
   argon2id_seeds();
   return 0;
 }

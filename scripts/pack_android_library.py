@@ -65,22 +65,27 @@ def publish(folder, name, data):
         write(os.path.join(folder, f"{name}.{kind}"), value.encode())
 
 
-def pom(version):
-    return f"""<?xml version="1.0" encoding="UTF-8"?>
-<project xmlns="http://maven.apache.org/POM/4.0.0" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
-    xsi:schemaLocation="http://maven.apache.org/POM/4.0.0 https://maven.apache.org/xsd/maven-4.0.0.xsd">
-  <!-- This module was also published with a richer model, Gradle metadata,  -->
+GRADLE_METADATA_NOTE = """  <!-- This module was also published with a richer model, Gradle metadata,  -->
   <!-- which should be used instead. Do not delete the following line which  -->
   <!-- is to indicate to Gradle or any Gradle module metadata file consumer  -->
   <!-- that they should prefer consuming it instead. -->
   <!-- do_not_remove: published-with-gradle-metadata -->
-  <modelVersion>4.0.0</modelVersion>
+"""
+
+
+def pom(version, artifact=ARTIFACT, packaging="aar", name="Tindlebox core",
+        description="The native core of the Tindlebox vault for BIP39 recovery phrases (JNI, "
+                    "arm64-v8a, armeabi-v7a, x86_64, API 24)", note=GRADLE_METADATA_NOTE):
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<project xmlns="http://maven.apache.org/POM/4.0.0" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+    xsi:schemaLocation="http://maven.apache.org/POM/4.0.0 https://maven.apache.org/xsd/maven-4.0.0.xsd">
+{note}  <modelVersion>4.0.0</modelVersion>
   <groupId>{GROUP}</groupId>
-  <artifactId>{ARTIFACT}</artifactId>
+  <artifactId>{artifact}</artifactId>
   <version>{version}</version>
-  <packaging>aar</packaging>
-  <name>Tindlebox core</name>
-  <description>The native core of the Tindlebox vault for BIP39 recovery phrases (JNI, arm64-v8a, armeabi-v7a, x86_64, API 24)</description>
+  <packaging>{packaging}</packaging>
+  <name>{name}</name>
+  <description>{description}</description>
   <licenses>
     <license>
       <name>Apache-2.0</name>
@@ -121,11 +126,11 @@ def module(version, files):
     return (json.dumps(text, indent=2) + "\n").encode()
 
 
-def metadata(version):
+def metadata(version, artifact=ARTIFACT):
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <metadata>
   <groupId>{GROUP}</groupId>
-  <artifactId>{ARTIFACT}</artifactId>
+  <artifactId>{artifact}</artifactId>
   <versioning>
     <latest>{version}</latest>
     <release>{version}</release>

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "base/core_error.h"
+#include "base/messages.h"
 #include "crypto/kdf.h"
 #include "mnemonic/phrase_hint.h"
-#include "native/device_key_hint.h"
 #include "native/documents.h"
 #include "native/methods.h"
 #include "native/slot.h"

@@ -24,14 +24,27 @@
 namespace tindlebox::cli {
 namespace {
 
-// The library's own check, told with the length it found.
+// Refuses bytes that are not UTF-8 (what a Latin-1 terminal sends), naming the first of them.
+void check_utf8(std::string_view field, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (decode_utf8(text, pos) == kInvalidCodePoint) {
+      throw UsageError(
+          text::field_not_utf8(field, start + 1, static_cast<unsigned char>(text[start])));
+    }
+  }
+}
+
+// The library's own check, told with what it found wrong.
 void check_fields(const std::string& name, const std::string& chain) {
   const Result<void> checked = methods::check_entry_fields(name, chain);
   if (checked.ok()) return;
+  check_utf8("Der Name", name);
   const std::size_t name_length = count_code_points(trim_white_space(name));
   if (name_length == 0 || name_length > kMaxNameCodePoints) {
     throw UsageError(text::name_length(name_length, kMaxNameCodePoints));
   }
+  check_utf8("Das Chain-Profil", chain);
   const std::size_t chain_length = trim_white_space(chain).size();
   if (chain_length == 0 || chain_length > kMaxChainIdBytes) {
     throw UsageError(text::chain_length(chain_length, kMaxChainIdBytes));
@@ -49,12 +62,16 @@ void confirm_if_duplicate(const Arguments& parsed, Console& console, const Secre
     throw Failure(std::string(text::kDuplicateInScript));
   }
   const VaultSummary summary = session.summary();
+  // Ids as short as list shows them: long enough to tell apart every entry of the vault.
+  std::vector<std::string> all_ids;
+  for (const EntrySummary& entry : summary.entries) all_ids.push_back(entry.id);
+  const std::size_t shown = unique_prefix_length(all_ids);
   std::string entries;
   for (const std::string& id : ids) {
     for (const EntrySummary& entry : summary.entries) {
       if (entry.id != id) continue;
       if (!entries.empty()) entries += ", ";
-      entries += "„" + printable(entry.name) + "“ (" + id.substr(0, 8) + ")";
+      entries += "„" + printable(entry.name) + "“ (" + id.substr(0, shown) + ")";
       break;
     }
   }

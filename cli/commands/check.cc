@@ -26,6 +26,7 @@ std::string_view problem_name(Problem problem) {
     case Problem::kInvalidPhrase: return "invalid_phrase";
     case Problem::kWordCount: return "word_count";
     case Problem::kLanguage: return "language";
+    case Problem::kNotCanonical: return "not_canonical";
   }
   return "unknown";
 }
@@ -39,6 +40,7 @@ std::string finding(const EntryVerdict& verdict, const EntrySummary& entry) {
     case Problem::kWordCount:
       return text::entry_word_count(entry.word_count, verdict.phrase_word_count);
     case Problem::kLanguage: return text::entry_language(entry.language, verdict.phrase_language);
+    case Problem::kNotCanonical: return std::string(text::kEntryNotCanonical);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "base/core_error.h"
 
@@ -13,8 +14,8 @@ namespace tindlebox {
 
 struct KindMessage {
   ErrorKind kind;
-  // The kind's name where people read it: the README, the table of what each method may throw,
-  // and in upper snake case the constants of the Java enum CoreErrorKind.
+  // The kind's name where people read it: docs/jni-contract.md, the table of what each method
+  // may throw, and in upper snake case the constants of the Java enum CoreErrorKind.
   const char* name;
   // For InvalidMnemonic and InvalidInput the fixed part ahead of the detail, ending in ": ".
   const char* text;
@@ -94,5 +95,17 @@ inline constexpr std::array<DetailText, 15> kDetailTexts = {{
 
 // The "message" of the validation document for a phrase that passes.
 inline constexpr const char* kValidMnemonicMessage = "BIP39-Wortliste und Prüfsumme sind gültig";
+
+// Advice for a device key that does not open a vault: the payload failing its check under a
+// key of the right length means, far more often than a damaged file, the key of another vault.
+// Shown after the error's message by the command line and the recovery page alike.
+inline constexpr std::string_view kOtherVaultDeviceKeyHint =
+    "Mit einem Geräteschlüssel heisst das meist, dass der Schlüssel zu einem anderen Vault "
+    "gehört; sonst ist die Datei beschädigt.";
+
+// The advice for `error` from opening with a device key; empty when there is none.
+inline std::string_view device_key_hint(const CoreError& error) {
+  return error.kind() == ErrorKind::Tampered ? kOtherVaultDeviceKeyHint : std::string_view();
+}
 
 }  // namespace tindlebox

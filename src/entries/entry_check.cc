@@ -37,6 +37,9 @@ EntryVerdict check_entry(const OpenVault& open_vault, const Entry& entry) {
   } else if (parsed.value().language != entry.language) {
     verdict.problem = EntryVerdict::Problem::kLanguage;
     verdict.phrase_language = parsed.value().language;
+  } else if (!equal_in_constant_time(bytes_of(opened.value().view()),
+                                     bytes_of(parsed.value().phrase.view()))) {
+    verdict.problem = EntryVerdict::Problem::kNotCanonical;
   }
   return verdict;
 }

@@ -21,6 +21,8 @@ struct EntryVerdict {
     kInvalidPhrase,  // opens, but is no valid BIP39 phrase (`detail`: the validation's message)
     kWordCount,      // valid, but `phrase_word_count` words where the record says otherwise
     kLanguage,       // valid, but in `phrase_language` where the record says otherwise
+    kNotCanonical,   // valid and as recorded, but not in the form the add stores (NFKD, words
+                     // parted by one space): written by something other than this library
   };
   Problem problem = Problem::kNone;
   std::string detail;

@@ -48,13 +48,18 @@ Result<ChangedVault> seal_or_undo(OpenVault& open_vault, EntryChange change) {
 
 }  // namespace
 
+// Bytes that are not UTF-8 are no characters, so such a name has no length in characters and
+// such a profile is no text: each is refused with its field's text, before anything is sealed,
+// since the payload reader would refuse the file that held it.
 Result<void> check_entry_fields(std::string_view name, std::string_view chain_id) {
-  const std::size_t name_length = count_code_points(trim_white_space(name));
-  if (name_length == 0 || name_length > kMaxNameCodePoints) {
+  const std::string_view trimmed_name = trim_white_space(name);
+  const std::size_t name_length = count_code_points(trimmed_name);
+  if (!is_storable_text(trimmed_name) || name_length == 0 || name_length > kMaxNameCodePoints) {
     return CoreError::InvalidInput(detail_text::kNameLength);
   }
   const std::string_view trimmed_chain = trim_white_space(chain_id);
-  if (trimmed_chain.empty() || trimmed_chain.size() > kMaxChainIdBytes) {
+  if (!is_storable_text(trimmed_chain) || trimmed_chain.empty() ||
+      trimmed_chain.size() > kMaxChainIdBytes) {
     return CoreError::InvalidInput(detail_text::kChainProfile);
   }
   return {};

@@ -1,5 +1,5 @@
-// What each native method of NativeCore may throw, by kind: the one list of it. The README's
-// table of native methods and the JVM suite's garbage test are checked against it
+// What each native method of NativeCore may throw, by kind: the one list of it. The table of
+// native methods in docs/jni-contract.md and the JVM suite's garbage test are checked against it
 // (tests/native/java_contract_test.cc, java/test/.../ContractTest.java), and every method of
 // NativeCore.java must have its row.
 #pragma once

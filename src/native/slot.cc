@@ -8,29 +8,29 @@ namespace tindlebox {
 static_assert(std::is_nothrow_move_constructible_v<OpenVault>,
               "installing must not fail between destroying the old vault and placing the new");
 
-Result<OpenVault*> require_open_vault(SlotGuard& guard) {
-  if (!guard.open_vault().has_value()) return CoreError::Locked();
-  return &*guard.open_vault();
-}
-
-void install_open_vault(VaultSlot& slot, OpenVault&& open_vault) {
-  SlotGuard guard(slot);
+void VaultSlot::install(OpenVault&& open_vault) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   // Destroy first, then construct in place: the old key is wiped by its own destructor rather
   // than overwritten field by field, and moving an OpenVault cannot throw.
-  guard.open_vault().reset();
-  guard.open_vault().emplace(std::move(open_vault));
-  slot.changes.clear();
+  open_vault_.reset();
+  open_vault_.emplace(std::move(open_vault));
+  changes_.clear();
 }
 
-void clear_open_vault(VaultSlot& slot) {
-  SlotGuard guard(slot);
-  guard.open_vault().reset();
-  slot.changes.clear();
+void VaultSlot::clear() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  open_vault_.reset();
+  changes_.clear();
 }
 
-void take_back_change(VaultSlot& slot, std::uint64_t change) noexcept {
-  const std::lock_guard<std::mutex> lock(slot.mutex);
-  if (slot.open_vault.has_value()) slot.changes.not_delivered(change, slot.open_vault->records);
+void VaultSlot::take_back_change(std::uint64_t change) noexcept {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (open_vault_.has_value()) changes_.not_delivered(change, open_vault_->records);
+}
+
+Result<OpenVault*> SlotGuard::open_vault() {
+  if (!slot_->open_vault_.has_value()) return CoreError::Locked();
+  return &*slot_->open_vault_;
 }
 
 }  // namespace tindlebox

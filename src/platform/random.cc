@@ -36,7 +36,9 @@ std::atomic<test_seam::RandomSource*> g_random_source{nullptr};
 
 // crypto.getRandomValues of the page or worker the module runs in, 65536 bytes a call (its
 // limit), straight into the module's memory; 0 when it is missing or throws. Emscripten's own
-// getentropy would abort the module instead of reporting the failure.
+// getentropy would abort the module instead of reporting the failure. The body is JavaScript,
+// kept from clang-format, which would split its !== in two.
+// clang-format off
 EM_JS(int, tb_fill_from_browser, (std::uint8_t* out, std::size_t size), {
   try {
     const source = globalThis.crypto;
@@ -49,6 +51,7 @@ EM_JS(int, tb_fill_from_browser, (std::uint8_t* out, std::size_t size), {
     return 0;
   }
 });
+// clang-format on
 
 bool fill_from_os(std::uint8_t* out, std::size_t size) {
   return size == 0 || tb_fill_from_browser(out, size) == 1;

@@ -3,7 +3,7 @@
 // buffer that is wiped, and handed to the QrCode constructor, which adds the error correction,
 // places the modules and chooses the mask. Once the matrix text is written, the symbol's
 // modules are overwritten in place with those of an empty symbol. What qrcodegen still keeps
-// for a moment and frees unwiped is described in the README.
+// for a moment and frees unwiped is described in docs/threat-model.md.
 #include "qr/qr_matrix.h"
 
 #include <algorithm>

@@ -60,6 +60,7 @@ void append_string(Out& out, std::string_view text) {
     append_raw(out, text.substr(run, i - run));
     run = i + 1;
     out.push_back('\\');
+    // clang-format off
     switch (c) {
       case '"': out.push_back('"'); break;
       case '\\': out.push_back('\\'); break;
@@ -73,6 +74,7 @@ void append_string(Out& out, std::string_view text) {
         out.push_back(kHex[c >> 4]);
         out.push_back(kHex[c & 0x0F]);
     }
+    // clang-format on
   }
   append_raw(out, text.substr(run));
   out.push_back('"');

@@ -31,6 +31,7 @@ int hex_value(int c) {
 
 // The character of a one-letter escape (\n), or -1 for a letter that is none.
 int escaped_letter(int c) {
+  // clang-format off
   switch (c) {
     case '"': return '"';
     case '\\': return '\\';
@@ -42,6 +43,7 @@ int escaped_letter(int c) {
     case 't': return '\t';
     default: return -1;
   }
+  // clang-format on
 }
 
 bool is_number_byte(std::uint8_t c) {

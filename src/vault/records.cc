@@ -1,5 +1,8 @@
-// The accepted ranges of the Argon2id cost parameters stored in a vault header.
+// The accepted ranges of the Argon2id cost parameters stored in a vault header, and the rule
+// every stored text follows.
 #include "vault/records.h"
+
+#include "text/utf8.h"
 
 namespace tindlebox {
 namespace {
@@ -25,5 +28,7 @@ Result<void> check_kdf_params(const KdfParams& params) {
   }
   return {};
 }
+
+bool is_storable_text(std::string_view text) { return is_valid_utf8(text); }
 
 }  // namespace tindlebox

@@ -99,9 +99,11 @@ bool read_uint(JsonReader& in, T& out) {
   return true;
 }
 
+// The string reader already refuses what is not UTF-8; the record rule is checked once more on
+// what is kept, so that reader and writer answer to the same predicate.
 bool read_text(JsonReader& in, std::string& out) {
   out.clear();
-  return in.read_string(out);
+  return in.read_string(out) && is_storable_text(out);
 }
 
 // A record in either of its forms: an object, whose members are matched by name (each record

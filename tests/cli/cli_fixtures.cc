@@ -51,7 +51,7 @@ void write_bytes(const std::string& path, std::string_view bytes) {
 
 CheapVault make_cheap_vault(const TempDir& dir,
                             const std::vector<std::pair<std::string, std::string>>& entries,
-                            const std::function<void(std::vector<Entry>&)>& change) {
+                            const std::function<void(OpenVault&)>& change) {
   const auto password =
       std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()), kPassword.size());
   Result<SecretText> key = generate_recovery_key();
@@ -70,7 +70,7 @@ CheapVault make_cheap_vault(const TempDir& dir,
     out.ids.push_back(open_vault.records.entries.back().id);
   }
   if (change) {
-    change(open_vault.records.entries);
+    change(open_vault);
     Result<std::vector<std::uint8_t>> sealed = seal_vault(open_vault);
     if (!sealed.ok()) throw std::runtime_error("seal_vault");
     file = std::move(sealed).value();

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "vault/records.h"
+#include "vault/open_vault.h"
 
 namespace tindlebox::testing {
 
@@ -61,11 +61,11 @@ struct CheapVault {
 };
 
 // A vault in `dir` holding one entry per (name, phrase), all with chain profile "bitcoin";
-// with `change`, the stored entries are changed by it before the file is sealed (damage that
-// the library's own add never makes).
+// with `change`, the open vault is changed by it before the file is sealed (damage that the
+// library's own add never makes).
 CheapVault make_cheap_vault(const TempDir& dir,
                             const std::vector<std::pair<std::string, std::string>>& entries,
-                            const std::function<void(std::vector<Entry>&)>& change = {});
+                            const std::function<void(OpenVault&)>& change = {});
 
 std::vector<std::uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, std::string_view bytes);

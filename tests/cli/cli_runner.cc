@@ -6,19 +6,24 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+
+#include "cli/cli_fixtures.h"
 
 namespace tindlebox::testing {
 namespace {
 
 std::vector<char*> argv_of(const std::vector<std::string>& args, std::string& binary) {
-  binary = cli_binary();
   std::vector<char*> argv{binary.data()};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -155,8 +160,24 @@ std::vector<std::string> screen_after(const std::string& output, unsigned short 
 }
 std::string seamed_cli_binary() { return TB_CLI_SEAMED_BINARY; }
 
+std::string binary_for_other_users(const std::string& binary) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> copies;
+  static const TempDir folder;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto [copy, made] =
+      copies.try_emplace(binary, folder.file(std::filesystem::path(binary).filename().string()));
+  if (made) {
+    if (chmod(folder.path().c_str(), 0755) != 0) throw std::runtime_error("chmod " + folder.path());
+    std::filesystem::copy_file(binary, copy->second);
+    std::filesystem::permissions(copy->second, std::filesystem::perms(0755));
+  }
+  return copy->second;
+}
+
 CliResult run_cli(const std::vector<std::string>& args, const CliOptions& options) {
-  return run_program(options.write_faults ? seamed_cli_binary() : cli_binary(), args, options);
+  const std::string binary = options.write_faults ? seamed_cli_binary() : cli_binary();
+  return run_program(options.run_as ? binary_for_other_users(binary) : binary, args, options);
 }
 
 PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt,
@@ -169,7 +190,7 @@ PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interru
     throw std::runtime_error("openpty");
   }
   at_start_ = settings();
-  std::string binary;
+  std::string binary = run_as ? binary_for_other_users(cli_binary()) : cli_binary();
   std::vector<char*> argv = argv_of(args, binary);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");

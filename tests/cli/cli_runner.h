@@ -31,7 +31,9 @@ struct CliOptions {
   // The test build of the executable, with these planted write faults (TB_CLI_WRITE_FAULTS).
   std::optional<std::string> write_faults;
   std::string stdout_path;  // standard output to this file instead of a pipe
-  std::optional<uid_t> run_as;  // user (and group) to run as; needs root
+  // User (and group) to run as; needs root. The tool then runs from a copy another user can
+  // reach (see binary_for_other_users).
+  std::optional<uid_t> run_as;
   // Called once with the tool's pid if it stops itself (SIGSTOP, from a planted write fault);
   // the tool goes on when the callback sends it SIGCONT.
   std::function<void(pid_t)> when_stopped;
@@ -105,6 +107,10 @@ std::vector<std::string> screen_after(const std::string& output, unsigned short 
 
 // The executable under test, and its test build with the write faults of cli/write_seam.h.
 std::string cli_binary();
+// A copy of `binary` that any user may run: the build folder can lie below a folder only its
+// owner may enter (a home folder, mktemp -d). Made once per binary and test process, in a
+// folder of its own that goes when the process ends.
+std::string binary_for_other_users(const std::string& binary);
 std::string seamed_cli_binary();
 
 }  // namespace tindlebox::testing

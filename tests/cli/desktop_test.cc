@@ -11,6 +11,7 @@
 #include "cli/cli_runner.h"
 #include "cli/commands/commands.h"
 #include "cli/display.h"
+#include "entries/phrase_seal.h"
 
 namespace tindlebox::testing {
 namespace {
@@ -42,6 +43,16 @@ std::vector<std::string> words_of_the_phrases() {
   return words;
 }
 
+// Seals `phrase` into `entry` of `open_vault` under the entry's id and chain profile as they are
+// now: stored contents no add of the library would make.
+void seal_again(const OpenVault& open_vault, Entry& entry, std::string_view phrase) {
+  Result<SealedPhrase> sealed = seal_entry_phrase(open_vault.dek.span(), open_vault.header.vault_id,
+                                                  entry.id, entry.chain_id, phrase);
+  ASSERT_TRUE(sealed.ok());
+  entry.phrase_nonce = sealed.value().phrase_nonce;
+  entry.phrase_ciphertext = sealed.value().phrase_ciphertext;
+}
+
 TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
   const TempDir dir;
   const CheapVault vault = make_cheap_vault(
@@ -49,13 +60,19 @@ TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
       {{"Ganz", std::string(kEnglish12)},
        {"Vertauscht", std::string(kOtherEnglish12)},
        {"Falsch gezählt", std::string(kJapanese12)},
-       {"Andere Sprache", std::string(kOtherEnglish12)}},
-      [](std::vector<Entry>& entries) {
+       {"Andere Sprache", std::string(kOtherEnglish12)},
+       {"Anders geschrieben", std::string(kEnglish12)}},
+      [](OpenVault& open_vault) {
+        std::vector<Entry>& entries = open_vault.records.entries;
         // The second entry holds the first one's sealed phrase, sealed under the first's id.
         entries[1].phrase_nonce = entries[0].phrase_nonce;
         entries[1].phrase_ciphertext = entries[0].phrase_ciphertext;
         entries[2].word_count = 24;
         entries[3].language = "French";
+        // The right words, but with two spaces between two of them: valid, not as written.
+        std::string doubled(kEnglish12);
+        doubled.insert(doubled.find(' '), " ");
+        seal_again(open_vault, entries[4], doubled);
       });
   const CliResult checked = run_cli({"check", vault.vault, "--password-file", vault.password,
                                      "--recovery-key-file", vault.recovery_key});
@@ -65,9 +82,10 @@ TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
       "Phrase lässt sich nicht öffnen (beschädigt oder nicht zu diesem Eintrag versiegelt)",
       "die Phrase hat 12 Wörter, gespeichert sind 24",
       "die Phrase ist Englisch, gespeichert ist Französisch",
+      "Phrase ist gültig, aber nicht in der Form gespeichert, die tindlebox schreibt",
   };
   const std::vector<std::string> lines = lines_of(checked.out);
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 5; ++i) {
     const std::string prefix = vault.ids[i].substr(0, 8);
     const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
       return l.find(prefix) != std::string::npos;
@@ -75,16 +93,16 @@ TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
     ASSERT_NE(line, lines.end()) << checked.out;
     EXPECT_NE(line->find(findings[i]), std::string::npos) << *line;
   }
-  EXPECT_EQ(lines.back(), "4 Einträge geprüft: 3 nicht in Ordnung.") << checked.out;
+  EXPECT_EQ(lines.back(), "5 Einträge geprüft: 4 nicht in Ordnung.") << checked.out;
 
   const CliResult json =
       run_cli({"check", vault.vault, "--json", "--device-key-file", vault.device_key});
   EXPECT_EQ(json.status, 1) << json.err;
-  EXPECT_EQ(json.out.rfind("{\"ok\":false,\"checked\":4,\"damaged\":3,\"entries\":[", 0), 0u)
+  EXPECT_EQ(json.out.rfind("{\"ok\":false,\"checked\":5,\"damaged\":4,\"entries\":[", 0), 0u)
       << json.out;
   for (const std::string_view problem :
        {"\"problem\":\"none\"", "\"problem\":\"does_not_open\"", "\"problem\":\"word_count\"",
-        "\"problem\":\"language\""}) {
+        "\"problem\":\"language\"", "\"problem\":\"not_canonical\""}) {
     EXPECT_NE(json.out.find(problem), std::string::npos) << json.out;
   }
   EXPECT_NE(json.out.find("\"id\":\"" + vault.ids[1] + "\""), std::string::npos) << json.out;
@@ -179,6 +197,76 @@ TEST_F(CliDuplicate, OnATerminalTheAnswerDecidesAndAnythingElseIsAskedAgain) {
     if (c.added) ++expected;
     EXPECT_EQ(entries(), expected) << "„" << c.answer << "“";
   }
+}
+
+// Two ids with the same first 8 characters: list, check and the duplicate question of add show
+// each with a short id of its own, long enough to tell it from the other.
+class CliShortIds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vault_ = make_cheap_vault(
+        dir_, {{"Erster", std::string(kEnglish12)}, {"Zweiter", std::string(kEnglish12)}},
+        [this](OpenVault& open_vault) {
+          const std::string ids[] = {"0123456789abcdef0123456789abcdef",
+                                     "01234567f9abcdef0123456789abcdef"};
+          for (std::size_t i = 0; i < 2; ++i) {
+            Entry& entry = open_vault.records.entries[i];
+            entry.id = ids[i];
+            seal_again(open_vault, entry, kEnglish12);
+            ids_.push_back(ids[i]);
+          }
+        });
+  }
+  // The short id shown on the line of `name` in `out`: a word at least 8 characters long that
+  // begins `ids_[which]`.
+  std::string shown_for(const std::string& out, const std::string& name, std::size_t which) {
+    for (const std::string& line : lines_of(out)) {
+      if (line.find(name) == std::string::npos) continue;
+      static const std::regex word("[0-9a-f]{8,32}");
+      for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
+        if (ids_[which].rfind(it->str(), 0) == 0) return it->str();
+      }
+    }
+    return {};
+  }
+  void expect_apart(const std::string& out) {
+    const std::string first = shown_for(out, "Erster", 0);
+    const std::string second = shown_for(out, "Zweiter", 1);
+    ASSERT_FALSE(first.empty()) << out;
+    ASSERT_FALSE(second.empty()) << out;
+    EXPECT_NE(ids_[1].rfind(first, 0), 0u) << first << " names the other entry too\n" << out;
+    EXPECT_NE(ids_[0].rfind(second, 0), 0u) << second << " names the other entry too\n" << out;
+  }
+
+  TempDir dir_;
+  CheapVault vault_;
+  std::vector<std::string> ids_;
+};
+
+TEST_F(CliShortIds, ListAndCheckTellThemApart) {
+  const CliResult listed = run_cli({"list", vault_.vault, "--device-key-file", vault_.device_key});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  expect_apart(listed.out);
+  const CliResult checked =
+      run_cli({"check", vault_.vault, "--device-key-file", vault_.device_key});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  expect_apart(checked.out);
+}
+
+TEST_F(CliShortIds, TheDuplicateQuestionTellsThemApart) {
+  PtySession tool({"add", vault_.vault, "--name", "Dritter", "--chain", "bitcoin",
+                   "--device-key-file", vault_.device_key});
+  ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.output();
+  tool.type(std::string(kEnglish12) + "\n");
+  ASSERT_TRUE(tool.wait_for("[j/N] ")) << tool.output();
+  std::string question = tool.output().substr(tool.output().find("Diese Recovery-Phrase"));
+  // „Erster“ (…), „Zweiter“ (…) on one line, each short id on the line of its name
+  const std::size_t second = question.find("„Zweiter“");
+  ASSERT_NE(second, std::string::npos) << question;
+  question.insert(second, "\n");
+  expect_apart(question);
+  tool.type("n\n");
+  EXPECT_EQ(tool.wait_exit(), 1) << tool.output();
 }
 
 // On a terminal a refusal that needs no secret comes before the first prompt.

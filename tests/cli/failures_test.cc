@@ -11,6 +11,7 @@
 #include "cli/cli_fixtures.h"
 #include "cli/cli_runner.h"
 #include "recovery/recovery_key.h"
+#include "support/not_utf8.h"
 
 namespace tindlebox::testing {
 namespace {
@@ -317,6 +318,30 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
     EXPECT_EQ(read_bytes(v), original_);
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.file("neu.tbx")));
+}
+
+// What a Latin-1 terminal sends for "Müller" is refused before any secret is asked for (none is
+// given here, and there is no terminal), with the field and the first bad byte; the vault is
+// untouched and still lists.
+TEST_F(CliFailures, ANameOrProfileThatIsNotUtf8IsRefusedBeforeAnyPrompt) {
+  for (const std::string_view bad : testing::kNotUtf8) {
+    const std::string text = std::string("Wallet ").append(bad);
+    for (const auto& [option, field] :
+         {std::pair{"--name", "Der Name"}, std::pair{"--chain", "Das Chain-Profil"}}) {
+      std::vector<std::string> args = {"add",    vault_.vault, "--name",
+                                       "Wallet", "--chain",    "bitcoin"};
+      args[option == std::string("--name") ? 3 : 5] = text;
+      const CliResult result = run_cli(args, with_stdin(std::string(kOtherEnglish12)));
+      EXPECT_EQ(result.status, 2) << option << ": " << result.err;
+      EXPECT_NE(result.err.find(std::string(field) + " ist kein gültiges UTF-8 (Byte "),
+                std::string::npos)
+          << result.err;
+      EXPECT_EQ(read_bytes(vault_.vault), original_);
+    }
+  }
+  const CliResult listed = run_cli(with({"list", vault_.vault}, secrets()));
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Ledger alt"), std::string::npos) << listed.out;
 }
 
 TEST(CliHelp, EveryCommandHasGermanHelp) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "cli/atomic_write.h"
 #include "cli/cli_fixtures.h"
 #include "cli/cli_runner.h"
 
@@ -218,15 +219,21 @@ TEST_F(CliHygiene, TheNextWriterRemovesATemporaryFileAKilledRunLeft) {
     kill(pid, SIGKILL);
   };
   EXPECT_EQ(run_cli(add(), killed).signal, SIGKILL);
+  const std::string prefix = cli::temporary_prefix(vault_.vault);
   std::vector<std::string> left;
   for (const std::string& name : dir_.list()) {
-    if (name.rfind(".vault.tbx.tmp-", 0) == 0) left.push_back(name);
+    if (name.rfind(prefix, 0) == 0) left.push_back(name);
   }
   ASSERT_EQ(left.size(), 1u) << "the killed run should have left its temporary file";
-  // Not this vault's temporary files: another vault's, a longer name, a folder.
-  write_bytes(dir_.file(".other.tbx.tmp-abc123"), "x");
-  write_bytes(dir_.file(".vault.tbx.tmp-abc1234"), "x");
-  std::filesystem::create_directory(dir_.file(".vault.tbx.tmp-dir123"));
+  // Not this vault's temporary files: another vault's, a longer name, a folder, and the name
+  // without the digest.
+  const std::vector<std::string> others = {cli::temporary_prefix(dir_.file("other.tbx")) + "abc123",
+                                           prefix + "abc1234", prefix + "dir123",
+                                           ".vault.tbx.tmp-abc123"};
+  write_bytes(dir_.file(others[0]), "x");
+  write_bytes(dir_.file(others[1]), "x");
+  std::filesystem::create_directory(dir_.file(others[2]));
+  write_bytes(dir_.file(others[3]), "x");
 
   const CliResult added = run_cli(add(), with_stdin(std::string(kEnglish12)));
   EXPECT_EQ(added.status, 0) << added.err;
@@ -236,12 +243,54 @@ TEST_F(CliHygiene, TheNextWriterRemovesATemporaryFileAKilledRunLeft) {
             std::string::npos)
       << added.err;
   std::vector<std::string> expected = names_;
-  for (const char* other : {".other.tbx.tmp-abc123", ".vault.tbx.tmp-abc1234",
-                            ".vault.tbx.tmp-dir123"}) {
-    expected.emplace_back(other);
-  }
+  expected.insert(expected.end(), others.begin(), others.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir_.list(), expected);
+}
+
+// Temporary names are cut to a start of the vault's name; one vault's name can be that start
+// of another's in the same folder. A change of the first while the second is mid-write must not
+// sweep the second's file away: both changes succeed.
+TEST_F(CliHygiene, VaultsWhoseNamesShareTheCutStartKeepTheirTemporaryFilesApart) {
+  // The temporary names of the longest name start with "." and the cut start of the name.
+  const std::size_t cut =
+      cli::temporary_prefix(std::string(255, 'v')).find_first_not_of('v', 1) - 1;
+  const std::string shorter = dir_.file(std::string(cut, 'v'));
+  const std::string longer = shorter + ".tbx";
+  std::filesystem::copy_file(vault_.vault, shorter);
+  std::filesystem::copy_file(vault_.vault, longer);
+  const auto add_to = [&](const std::string& path) {
+    std::vector<std::string> args = add();
+    args[1] = path;
+    return args;
+  };
+
+  CliOptions paused = with_stdin(std::string(kEnglish12));
+  paused.write_faults = "stop-after-mkostemp";
+  CliResult meanwhile;
+  bool in_flight_before = false;
+  bool in_flight_after = false;
+  paused.when_stopped = [&](pid_t pid) {
+    const auto has_temporary = [&] {
+      const std::string prefix = cli::temporary_prefix(longer);
+      for (const std::string& name : dir_.list()) {
+        if (name.rfind(prefix, 0) == 0) return true;
+      }
+      return false;
+    };
+    in_flight_before = has_temporary();
+    meanwhile = run_cli(add_to(shorter), with_stdin(std::string(kEnglish12)));
+    in_flight_after = has_temporary();
+    kill(pid, SIGCONT);
+  };
+  const CliResult longer_added = run_cli(add_to(longer), paused);
+  EXPECT_TRUE(in_flight_before);
+  EXPECT_TRUE(in_flight_after) << "the other vault's change removed this one's temporary file";
+  EXPECT_EQ(meanwhile.status, 0) << meanwhile.err;
+  EXPECT_EQ(meanwhile.err.find("entfernt"), std::string::npos) << meanwhile.err;
+  EXPECT_EQ(longer_added.status, 0) << longer_added.err;
+  EXPECT_NE(read_bytes(shorter), original_);
+  EXPECT_NE(read_bytes(longer), original_);
 }
 
 TEST_F(CliHygiene, CreateRunsTheLinkFallbackToTheSameEnd) {

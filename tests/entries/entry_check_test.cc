@@ -7,6 +7,7 @@
 #include "entries/entry_operations.h"
 #include "entries/phrase_seal.h"
 #include "entry_fixtures.h"
+#include "support/mnemonic_fixtures.h"
 
 namespace tindlebox {
 namespace {
@@ -81,6 +82,43 @@ TEST_F(EntryCheckTest, EachKindOfDamageHasItsVerdict) {
       EXPECT_EQ(verdict.detail, "BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht")
           << c.what;
     }
+  }
+}
+
+// A phrase that parses to the recorded words but is stored in another form than the add
+// writes (NFKD, words parted by one space) did not come from this library: it is reported.
+TEST_F(EntryCheckTest, APhraseNotInTheFormTheAddWritesIsReported) {
+  const std::array<std::uint8_t, 16> zero{};
+  const std::string spanish = testing::mnemonic_from_entropy(zero, "Spanish");  // "ábaco" × 11
+  std::string composed = spanish;  // NFC: "á" as one code point, not "a" and U+0301
+  for (std::size_t at; (at = composed.find("a\xCC\x81")) != std::string::npos;) {
+    composed.replace(at, 3, "\xC3\xA1");
+  }
+  ASSERT_NE(composed, spanish);
+  std::string doubled(kEnglish12);
+  doubled.insert(doubled.find(' '), " ");
+  struct Case {
+    const char* what;
+    std::string phrase;
+    std::string language;
+    Problem problem;
+  } cases[] = {
+      {"as the add writes it", std::string(kEnglish12), "English", Problem::kNone},
+      {"Spanish, NFKD", spanish, "Spanish", Problem::kNone},
+      {"two spaces between two words", doubled, "English", Problem::kNotCanonical},
+      {"a space at the end", std::string(kEnglish12) + " ", "English", Problem::kNotCanonical},
+      {"a space at the start", " " + std::string(kEnglish12), "English", Problem::kNotCanonical},
+      {"tabs between the words", std::string(kLegal12).replace(5, 1, "\t"), "English",
+       Problem::kNotCanonical},
+      {"an ideographic space", std::string(kLegal12).replace(5, 1, "\u3000"), "English",
+       Problem::kNotCanonical},
+      {"Spanish, NFC", composed, "Spanish", Problem::kNotCanonical},
+  };
+  char id = 'a';
+  for (const Case& c : cases) {
+    const EntryVerdict verdict =
+        check_entry(vault_, hand_sealed(std::string(32, id++), c.phrase, 12, c.language));
+    EXPECT_EQ(verdict.problem, c.problem) << c.what;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "entries/phrase_seal.h"
 #include "entry_fixtures.h"
+#include "support/not_utf8.h"
 #include "support/seams.h"
 #include "vault/records_json.h"
 
@@ -131,14 +132,17 @@ TEST_F(EntryOperationsTest, TwoAddsOfOnePhraseGiveTwoEntries) {
 
 // Name, then chain profile, then phrase: the first failing check decides. The random source
 // fails throughout, so every one of these checks also comes before the id is drawn.
+// An add that must fail, and how.
+struct RefusedAdd {
+  std::string name;
+  std::string chain;
+  std::string phrase;
+  ErrorKind kind;
+  std::string detail;
+};
+
 TEST_F(EntryOperationsTest, ChecksNameThenChainThenPhrase) {
-  struct Case {
-    std::string name;
-    std::string chain;
-    std::string phrase;
-    ErrorKind kind;
-    std::string detail;
-  };
+  using Case = RefusedAdd;
   const std::string bad_chain = repeat("x", 81);
   const std::string bad_phrase = "abandon abandon";
   const std::vector<Case> cases = {
@@ -167,6 +171,39 @@ TEST_F(EntryOperationsTest, ChecksNameThenChainThenPhrase) {
     EXPECT_EQ(vault_.records, before);
   }
   EXPECT_EQ(failing.calls(), 1);  // only the last case got as far as drawing the id
+}
+
+// Bytes that are not UTF-8 in any field are refused before anything changes, so that no add can
+// return a file whose payload the reader refuses; the vault still takes and lists an entry.
+TEST_F(EntryOperationsTest, TextsThatAreNotUtf8AreRefusedInEveryField) {
+  const VaultData before = vault_.records;
+  for (const std::string_view bad : testing::kNotUtf8) {
+    // Built by append: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+    const std::string inside = std::string("M").append(bad).append("ller");
+    SCOPED_TRACE(inside);
+    const std::vector<RefusedAdd> cases = {
+        {inside, "bitcoin", std::string(kEnglish12), ErrorKind::InvalidInput, kNameRule},
+        {std::string(" ").append(bad), "bitcoin", std::string(kEnglish12), ErrorKind::InvalidInput,
+         kNameRule},
+        {"Wallet", inside, std::string(kEnglish12), ErrorKind::InvalidInput, kChainRule},
+        {"Wallet", std::string(bad) + "\t", std::string(kEnglish12), ErrorKind::InvalidInput,
+         kChainRule},
+        {"Wallet", "bitcoin", std::string(kEnglish12) + std::string(bad),
+         ErrorKind::InvalidMnemonic, "Text ist nicht UTF-8"},
+    };
+    for (const RefusedAdd& c : cases) {
+      auto file = add(c.name, c.chain, c.phrase);
+      ASSERT_FALSE(file.ok());
+      EXPECT_EQ(file.error().kind(), c.kind);
+      EXPECT_EQ(file.error().detail(), c.detail);
+      EXPECT_EQ(vault_.records, before);
+    }
+  }
+  auto file = add("M\u00fcller", "bitcoin", kEnglish12);
+  ASSERT_TRUE(file.ok());
+  const VaultData read = open_file(file.value().file, vault_);
+  ASSERT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(read.entries[0].name, "M\u00fcller");
 }
 
 TEST_F(EntryOperationsTest, LimitsApplyAfterTrimming) {

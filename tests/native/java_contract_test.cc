@@ -1,7 +1,7 @@
 // The contract with the Java side, kept in more than one file, compared here so that nothing can
 // drift unnoticed: the kinds and messages of CoreErrorKind.java against base/messages.h, and the
-// README's tables of native methods and messages against native/method_errors.h, messages.h and
-// the native methods NativeCore.java declares.
+// tables of native methods and messages in docs/jni-contract.md against native/method_errors.h,
+// messages.h and the native methods NativeCore.java declares.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -69,11 +69,14 @@ std::set<std::string> java_native_methods() {
   return names;
 }
 
-// The section of the README under `heading`, up to the next heading of its level or above.
-std::vector<std::string> readme_section(const std::string& heading) {
+constexpr const char* kContractDocument = "docs/jni-contract.md";
+
+// The section of the contract document under `heading`, up to the next heading of its level or
+// above.
+std::vector<std::string> contract_section(const std::string& heading) {
   std::vector<std::string> section;
   bool inside = false;
-  for (const std::string& line : lines_of(read_source("README.md"))) {
+  for (const std::string& line : lines_of(read_source(kContractDocument))) {
     if (line.rfind("## ", 0) == 0 || line.rfind("# ", 0) == 0) {
       if (inside) break;
       inside = line == "## " + heading;
@@ -81,7 +84,7 @@ std::vector<std::string> readme_section(const std::string& heading) {
     }
     if (inside) section.push_back(line);
   }
-  EXPECT_FALSE(section.empty()) << "README.md has no section " << heading;
+  EXPECT_FALSE(section.empty()) << kContractDocument << " has no section " << heading;
   return section;
 }
 
@@ -115,16 +118,16 @@ TEST(JavaContract, EveryNativeMethodHasItsRowOfErrors) {
   EXPECT_EQ(listed, java_native_methods());
 }
 
-TEST(JavaContract, ReadmeTableOfNativeMethodsListsTheirErrors) {
+TEST(JavaContract, DocumentedTableOfNativeMethodsListsTheirErrors) {
   // | `nativeAddEntry` | `String name, …` | `byte[]` new vault file | InvalidInput, Locked |
   static const std::regex row(R"(^\| `(native\w+)` \|.*\| ([^|]+) \|$)");
-  std::map<std::string, std::string> readme;
-  for (const std::string& line : readme_section("Native methods")) {
+  std::map<std::string, std::string> documented;
+  for (const std::string& line : contract_section("Native methods")) {
     std::smatch m;
-    if (std::regex_match(line, m, row)) readme[m[1]] = m[2];
+    if (std::regex_match(line, m, row)) documented[m[1]] = m[2];
   }
   std::set<std::string> methods;
-  for (const auto& [method, errors] : readme) methods.insert(method);
+  for (const auto& [method, errors] : documented) methods.insert(method);
   EXPECT_EQ(methods, java_native_methods());
   for (const MethodErrors& m : kMethodErrors) {
     SCOPED_TRACE(std::string(m.method));
@@ -134,20 +137,21 @@ TEST(JavaContract, ReadmeTableOfNativeMethodsListsTheirErrors) {
       expected += (expected.empty() ? "" : ", ") + std::string(k.name);
     }
     if (expected.empty()) expected = "never throws";
-    // The README may list the kinds in an order of its own.
-    std::set<std::string> readme_kinds, expected_kinds;
-    std::istringstream in(readme[std::string(m.method)]), want(expected);
-    for (std::string kind; std::getline(in >> std::ws, kind, ',');) readme_kinds.insert(kind);
+    // The document may list the kinds in an order of its own.
+    std::set<std::string> documented_kinds, expected_kinds;
+    std::istringstream in(documented[std::string(m.method)]), want(expected);
+    for (std::string kind; std::getline(in >> std::ws, kind, ',');) documented_kinds.insert(kind);
     for (std::string kind; std::getline(want >> std::ws, kind, ',');) expected_kinds.insert(kind);
-    EXPECT_EQ(readme_kinds, expected_kinds) << "README: " << readme[std::string(m.method)];
+    EXPECT_EQ(documented_kinds, expected_kinds)
+        << kContractDocument << ": " << documented[std::string(m.method)];
   }
 }
 
-TEST(JavaContract, ReadmeListsEveryMessageAndDetail) {
+TEST(JavaContract, DocumentListsEveryMessageAndDetail) {
   static const std::regex row(R"(^\| (\w+) \| (.+) \|$)");
   std::map<std::string, std::string> messages;
   std::string prose;
-  for (const std::string& line : readme_section("Error messages")) {
+  for (const std::string& line : contract_section("Error messages")) {
     std::smatch m;
     if (std::regex_match(line, m, row) && kind_named(m[1].str()) != nullptr) {
       messages[m[1]] = m[2];

@@ -54,5 +54,34 @@ TEST(RecoveryKeyHint, ATypoIsPlacedInItsGroup) {
   for (const Case& c : cases) EXPECT_EQ(recovery_key_hint(c.typed), c.hint) << c.typed;
 }
 
+// A typo at every position names the group it is in: "TBRK-", thirteen groups of four, each
+// after a dash, then the check group of seven (text positions 70 to 76), its first character
+// and the last of group 13 beside it included. So does a character outside the alphabet there.
+TEST(RecoveryKeyHint, ATypoAtEveryPositionNamesItsGroup) {
+  const std::string key(generate_recovery_key().value().view());
+  ASSERT_EQ(key.size(), 77u);
+  const std::string check_group =
+      "Die Prüfgruppe (die letzten sieben Zeichen) ist vermutlich vertippt.";
+  for (std::size_t group = 1; group <= 14; ++group) {
+    const std::size_t start = 5 * group;
+    const std::size_t length = group <= 13 ? 4 : 7;
+    const std::string hint =
+        group <= 13 ? "Gruppe " + std::to_string(group) + " ist vermutlich vertippt." : check_group;
+    for (std::size_t at = start; at < start + length; ++at) {
+      EXPECT_EQ(recovery_key_hint(with_typo(key, at)), hint) << "typo at " << at;
+    }
+    for (const std::size_t at : {start, start + length - 1}) {
+      std::string zero = key;
+      zero[at] = '0';
+      const std::string where = group <= 13 ? "in Gruppe " + std::to_string(group)
+                                            : std::string("in der Prüfgruppe (der letzten)");
+      EXPECT_EQ(
+          recovery_key_hint(zero),
+          "Eine Null (0) " + where + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „O“.")
+          << "zero at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tindlebox

@@ -67,6 +67,7 @@ TEST(JsonReaderTest, ValuesAtTheEdgesOfTheGrammarAreSkippedOrRefused) {
     std::string value;
     bool accepted;
   };
+  // clang-format off
   const Case cases[] = {
       // numbers
       {"0", true}, {"-0", true}, {"-1", true}, {"9223372036854775807", true},
@@ -86,7 +87,8 @@ TEST(JsonReaderTest, ValuesAtTheEdgesOfTheGrammarAreSkippedOrRefused) {
       {"-" + std::string(400, '9'), true},
       {"01", false}, {"-", false}, {"1.", false}, {".5", false},
       {"1e", false}, {"1e+", false}, {"+1", false}, {"0x10", false}, {"1.5.3", false},
-      {"--1", false}, {"1-2", false}, {"-01", false},
+      {"--1", false}, {"1-2", false}, {"-01", false}, {"1e+-5", false}, {"1e-+5", false},
+      {"1e++5", false}, {"1.+5", false}, {"1e5e5", false}, {"1e5.0", false}, {"1.-5", false},
       // strings
       {R"("a\"b\\c\/d\b\f\n\r\t")", true}, {R"("\u0000")", true}, {R"("\uD83D\uDE00")", true},
       {R"("\u00e4\u20AC")", true}, {"\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\"", true},
@@ -102,12 +104,14 @@ TEST(JsonReaderTest, ValuesAtTheEdgesOfTheGrammarAreSkippedOrRefused) {
       {"\"\xFF\"", false}, {"\"\xE0\x9F\xBF\"", false}, {"\"\xF0\x8F\xBF\xBF\"", false},
       // literals and containers
       {"true", true}, {"false", true}, {"null", true}, {"tru", false}, {"truex", false},
-      {"nul", false}, {"True", false}, {"[]", true}, {"{}", true}, {"[[],{},[[]]]", true},
+      {"nul", false}, {"True", false}, {"trux", false}, {"txue", false}, {"fals3", false},
+      {"faLse", false}, {"nulI", false}, {"nUll", false}, {"[]", true}, {"{}", true}, {"[[],{},[[]]]", true},
       {R"({"a":{"b":[1,2,{"c":null}]},"a":0})", true}, {" [ 1 , 2 ] ", true}, {"[1,]", false},
       {"[,1]", false}, {R"({"a"})", false}, {R"({"a":})", false}, {R"({"a":1,})", false},
       {"{1:2}", false}, {"[1 2]", false}, {R"({"a":1 "b":2})", false}, {"[1}", false},
       {"\x0B" "1", false}, {"\xC2\xA0" "1", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.substr(0, 80));
     EXPECT_EQ(accepted(payload_with(c.value)), c.accepted);

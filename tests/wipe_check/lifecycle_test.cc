@@ -41,11 +41,12 @@ Bytes flipped(Bytes file, std::size_t at) {
   return file;
 }
 
-// Whether the slot's storage holds `key` anywhere, installed or already destroyed.
+// Whether the slot object, the place of its vault included, holds `key` anywhere, installed or
+// already destroyed.
 bool slot_storage_holds(VaultSlot& slot, std::span<const std::uint8_t, 32> key) {
-  SlotGuard guard(slot);
-  const auto* storage = reinterpret_cast<const unsigned char*>(&guard.open_vault());
-  return memmem(storage, sizeof(guard.open_vault()), key.data(), key.size()) != nullptr;
+  const SlotGuard guard(slot);
+  const auto* storage = reinterpret_cast<const unsigned char*>(&slot);
+  return memmem(storage, sizeof(slot), key.data(), key.size()) != nullptr;
 }
 
 TEST_F(LifecycleWipeTest, GeneratingARecoveryKey) {

@@ -1,8 +1,9 @@
 // What stays in stack frames: each operation that handles a secret runs on a thread whose stack
 // the test owns, Argon2id's helper threads on such stacks too, and afterwards no stack may hold
 // a password, recovery key bytes, H0, an Argon2id lane's last blocks, HKDF's key, the KEK, the
-// DEK or a word, and neither may the vector registers as each thread's work returns. The scan
-// itself must find a copy planted on either kind of stack and in a register.
+// DEK or a word, and neither may the vector registers as each thread's work returns, even with
+// a word planted in one before the call (which each call must clear). The scan itself must
+// find a copy planted on either kind of stack and in a register.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "crypto/argon2id.h"
+#include "native/checks.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "platform/register_wipe.h"
@@ -247,6 +249,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   watch_key_derivation("four-lane vault", s.password, recovery_key.value(),
                        four_lane.value().header);
 
+  const std::string word = long_word();
   install_cheap_vault(slot);
   const Result<methods::ChangedFile> added =
       methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(s.english_phrase));
@@ -254,7 +257,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   std::string entry_id;
   {
     SlotGuard guard(slot);
-    entry_id = guard.open_vault()->records.entries.back().id;
+    entry_id = guard.open_vault().value()->records.entries.back().id;
   }
 
   constexpr std::uint8_t kKeySeed = 5;
@@ -273,6 +276,19 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
       {"revealing the first and the last word",
        [&] {
          return methods::reveal_word(slot, entry_id, 0).ok() && methods::reveal_word(slot, entry_id, 23).ok();
+       }},
+      // what `tindlebox check` and the duplicate search of `add` call: each opens every phrase
+      {"checking every entry",
+       [&] {
+         const Result<std::vector<methods::EntryCheck>> checks = methods::check_entries(slot);
+         return checks.ok() && checks.value().size() == 1 &&
+                checks.value()[0].verdict.problem == EntryVerdict::Problem::kNone;
+       }},
+      {"searching for the phrase among the entries",
+       [&] {
+         const Result<std::vector<std::string>> ids =
+             methods::entries_with_phrase(slot, bytes_of(s.english_phrase));
+         return ids.ok() && ids.value() == std::vector<std::string>{entry_id};
        }},
       {"derive_kek",
        [&] { return derive_kek(s.password, recovery_key.value(), cheap.value().header).ok(); }},
@@ -321,13 +337,15 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
       {"opening with the device key",
        [&] { return methods::open_with_dek(slot, s.dek.span(), s.file).ok(); }},
       {"adding an entry",
-       [&] { return methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(s.japanese_phrase)).ok(); }},
+       [&] {
+         return methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(s.japanese_phrase)).ok();
+       }},
       {"deleting it",
        [&] {
          std::string id;
          {
            SlotGuard guard(slot);
-           id = guard.open_vault()->records.entries.back().id;
+           id = guard.open_vault().value()->records.entries.back().id;
          }
          return methods::delete_entry(slot, id).ok();
        }},
@@ -336,7 +354,11 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool succeeded = false;
-    const StackReport report = scan_stacks_of([&] { succeeded = c.run(); });
+    // A word left in a register before, as by an earlier step: the call must clear it as well.
+    const StackReport report = scan_stacks_of([&] {
+      plant_in_highest_register(text_bytes(word));
+      succeeded = c.run();
+    });
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(report.stacks, c.stacks);
     EXPECT_TRUE(nothing_left_on(report));

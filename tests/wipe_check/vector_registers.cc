@@ -264,6 +264,78 @@ bool has_d32() noexcept {
   __asm__ __volatile__("" : : "r"(wide) : "memory");
 }
 
+[[gnu::noinline]] void set_every_register(std::uint8_t value) noexcept {
+  alignas(64) std::uint8_t wide[64];
+  std::memset(wide, value, sizeof wide);
+  switch (unit()) {
+    case Unit::avx512bw:
+    case Unit::avx512:
+      __asm__ __volatile__(
+          "vmovdqu64 (%0), %%zmm0\n\tvmovdqu64 (%0), %%zmm1\n\tvmovdqu64 (%0), %%zmm2\n\t"
+          "vmovdqu64 (%0), %%zmm3\n\tvmovdqu64 (%0), %%zmm4\n\tvmovdqu64 (%0), %%zmm5\n\t"
+          "vmovdqu64 (%0), %%zmm6\n\tvmovdqu64 (%0), %%zmm7\n\tvmovdqu64 (%0), %%zmm8\n\t"
+          "vmovdqu64 (%0), %%zmm9\n\tvmovdqu64 (%0), %%zmm10\n\tvmovdqu64 (%0), %%zmm11\n\t"
+          "vmovdqu64 (%0), %%zmm12\n\tvmovdqu64 (%0), %%zmm13\n\tvmovdqu64 (%0), %%zmm14\n\t"
+          "vmovdqu64 (%0), %%zmm15\n\tvmovdqu64 (%0), %%zmm16\n\tvmovdqu64 (%0), %%zmm17\n\t"
+          "vmovdqu64 (%0), %%zmm18\n\tvmovdqu64 (%0), %%zmm19\n\tvmovdqu64 (%0), %%zmm20\n\t"
+          "vmovdqu64 (%0), %%zmm21\n\tvmovdqu64 (%0), %%zmm22\n\tvmovdqu64 (%0), %%zmm23\n\t"
+          "vmovdqu64 (%0), %%zmm24\n\tvmovdqu64 (%0), %%zmm25\n\tvmovdqu64 (%0), %%zmm26\n\t"
+          "vmovdqu64 (%0), %%zmm27\n\tvmovdqu64 (%0), %%zmm28\n\tvmovdqu64 (%0), %%zmm29\n\t"
+          "vmovdqu64 (%0), %%zmm30\n\tvmovdqu64 (%0), %%zmm31"
+          :
+          : "r"(wide)
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+            "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+      if (unit() == Unit::avx512bw) {
+        __asm__ __volatile__(
+            "kxnorq %%k0, %%k0, %%k0\n\tkxnorq %%k1, %%k1, %%k1\n\tkxnorq %%k2, %%k2, %%k2\n\t"
+            "kxnorq %%k3, %%k3, %%k3\n\tkxnorq %%k4, %%k4, %%k4\n\tkxnorq %%k5, %%k5, %%k5\n\t"
+            "kxnorq %%k6, %%k6, %%k6\n\tkxnorq %%k7, %%k7, %%k7" ::
+                : "memory");
+      } else {
+        __asm__ __volatile__(
+            "kxnorw %%k0, %%k0, %%k0\n\tkxnorw %%k1, %%k1, %%k1\n\tkxnorw %%k2, %%k2, %%k2\n\t"
+            "kxnorw %%k3, %%k3, %%k3\n\tkxnorw %%k4, %%k4, %%k4\n\tkxnorw %%k5, %%k5, %%k5\n\t"
+            "kxnorw %%k6, %%k6, %%k6\n\tkxnorw %%k7, %%k7, %%k7" ::
+                : "memory");
+      }
+      break;
+    case Unit::avx:
+      __asm__ __volatile__(
+          "vmovdqu (%0), %%ymm0\n\tvmovdqu (%0), %%ymm1\n\tvmovdqu (%0), %%ymm2\n\t"
+          "vmovdqu (%0), %%ymm3\n\tvmovdqu (%0), %%ymm4\n\tvmovdqu (%0), %%ymm5\n\t"
+          "vmovdqu (%0), %%ymm6\n\tvmovdqu (%0), %%ymm7\n\tvmovdqu (%0), %%ymm8\n\t"
+          "vmovdqu (%0), %%ymm9\n\tvmovdqu (%0), %%ymm10\n\tvmovdqu (%0), %%ymm11\n\t"
+          "vmovdqu (%0), %%ymm12\n\tvmovdqu (%0), %%ymm13\n\tvmovdqu (%0), %%ymm14\n\t"
+          "vmovdqu (%0), %%ymm15"
+          :
+          : "r"(wide)
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+            "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+      break;
+    case Unit::sse:
+      __asm__ __volatile__(
+          "movdqu (%0), %%xmm0\n\tmovdqu (%0), %%xmm1\n\tmovdqu (%0), %%xmm2\n\t"
+          "movdqu (%0), %%xmm3\n\tmovdqu (%0), %%xmm4\n\tmovdqu (%0), %%xmm5\n\t"
+          "movdqu (%0), %%xmm6\n\tmovdqu (%0), %%xmm7\n\tmovdqu (%0), %%xmm8\n\t"
+          "movdqu (%0), %%xmm9\n\tmovdqu (%0), %%xmm10\n\tmovdqu (%0), %%xmm11\n\t"
+          "movdqu (%0), %%xmm12\n\tmovdqu (%0), %%xmm13\n\tmovdqu (%0), %%xmm14\n\t"
+          "movdqu (%0), %%xmm15"
+          :
+          : "r"(wide)
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+            "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+      break;
+  }
+}
+
+bool callee_may_change(std::size_t) noexcept { return true; }
+
+std::span<const std::uint8_t> mask_registers(const VectorFile& file) noexcept {
+  if (unit() != Unit::avx512bw && unit() != Unit::avx512) return {};
+  return std::span(file.bytes).subspan(32 * 64, 8 * 8);
+}
+
 const char* vector_file_name() noexcept {
   switch (unit()) {
     case Unit::avx512bw:
@@ -328,6 +400,34 @@ const char* vector_file_name() noexcept {
   __asm__ __volatile__("" : : "r"(wide) : "memory");
 }
 
+[[gnu::noinline]] void set_every_register(std::uint8_t value) noexcept {
+  alignas(16) std::uint8_t wide[16];
+  std::memset(wide, value, sizeof wide);
+  std::uint64_t half = 0;
+  std::memcpy(&half, wide, sizeof half);
+  __asm__ __volatile__(
+      "ld1r {v0.2d}, [%0]\n\tmov v1.16b, v0.16b\n\tmov v2.16b, v0.16b\n\t"
+      "mov v3.16b, v0.16b\n\tmov v4.16b, v0.16b\n\tmov v5.16b, v0.16b\n\t"
+      "mov v6.16b, v0.16b\n\tmov v7.16b, v0.16b\n\t"
+      "mov v16.16b, v0.16b\n\tmov v17.16b, v0.16b\n\tmov v18.16b, v0.16b\n\t"
+      "mov v19.16b, v0.16b\n\tmov v20.16b, v0.16b\n\tmov v21.16b, v0.16b\n\t"
+      "mov v22.16b, v0.16b\n\tmov v23.16b, v0.16b\n\tmov v24.16b, v0.16b\n\t"
+      "mov v25.16b, v0.16b\n\tmov v26.16b, v0.16b\n\tmov v27.16b, v0.16b\n\t"
+      "mov v28.16b, v0.16b\n\tmov v29.16b, v0.16b\n\tmov v30.16b, v0.16b\n\t"
+      "mov v31.16b, v0.16b\n\t"
+      "mov v8.d[1], %1\n\tmov v9.d[1], %1\n\tmov v10.d[1], %1\n\tmov v11.d[1], %1\n\t"
+      "mov v12.d[1], %1\n\tmov v13.d[1], %1\n\tmov v14.d[1], %1\n\tmov v15.d[1], %1"
+      :
+      : "r"(wide), "r"(half)
+      : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18", "v19", "v20", "v21",
+        "v22", "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31", "memory");
+}
+
+// v8-v15 take bytes 128-255 of the file, 16 each; their lower 8 bytes are d8-d15.
+bool callee_may_change(std::size_t i) noexcept { return i < 128 || i >= 256 || i % 16 >= 8; }
+
+std::span<const std::uint8_t> mask_registers(const VectorFile&) noexcept { return {}; }
+
 const char* vector_file_name() noexcept { return "v0-31"; }
 
 #elif defined(__arm__) && defined(__ARM_FP)
@@ -364,6 +464,26 @@ const char* vector_file_name() noexcept { return "v0-31"; }
   __asm__ __volatile__("" : : "r"(wide) : "memory");
 }
 
+[[gnu::noinline]] void set_every_register(std::uint8_t value) noexcept {
+  alignas(8) std::uint8_t wide[64];
+  std::memset(wide, value, sizeof wide);
+  __asm__ __volatile__("vldmia %0, {d0-d7}"
+                       :
+                       : "r"(wide)
+                       : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "memory");
+  if (has_d32()) {
+    __asm__ __volatile__(".fpu vfpv3\n\tvldmia %0, {d16-d23}\n\tvldmia %0, {d24-d31}"
+                         :
+                         : "r"(wide)
+                         : "memory");
+  }
+}
+
+// d8-d15 take bytes 64-127 of the file; a callee must keep them.
+bool callee_may_change(std::size_t i) noexcept { return i < 64 || i >= 128; }
+
+std::span<const std::uint8_t> mask_registers(const VectorFile&) noexcept { return {}; }
+
 const char* vector_file_name() noexcept { return has_d32() ? "d0-31" : "d0-15"; }
 
 #else
@@ -371,6 +491,9 @@ const char* vector_file_name() noexcept { return has_d32() ? "d0-31" : "d0-15"; 
 void read_vector_registers(VectorFile& file) noexcept { file.size = 0; }
 void fill_vector_registers() noexcept {}
 void plant_in_highest_register(std::span<const std::uint8_t>) noexcept {}
+void set_every_register(std::uint8_t) noexcept {}
+bool callee_may_change(std::size_t) noexcept { return true; }
+std::span<const std::uint8_t> mask_registers(const VectorFile&) noexcept { return {}; }
 const char* vector_file_name() noexcept { return "none"; }
 
 #endif

@@ -31,6 +31,16 @@ void fill_vector_registers() noexcept;
 // register, which compiled code hardly ever touches: the control that the search sees it.
 void plant_in_highest_register(std::span<const std::uint8_t> secret) noexcept;
 
+// Sets every byte of the vector registers a callee may change to `value`, and on AVX-512 every
+// bit of the mask registers k0-k7: the planting that wipe_vector_registers must clear whole.
+void set_every_register(std::uint8_t value) noexcept;
+
+// Whether byte `i` of a VectorFile is one a callee may change (arm64's d8-d15 it must keep).
+bool callee_may_change(std::size_t i) noexcept;
+
+// Where AVX-512's mask registers lie in a VectorFile (empty without AVX-512).
+std::span<const std::uint8_t> mask_registers(const VectorFile& file) noexcept;
+
 // The registers read, for the report: "zmm0-31, k0-7", "v0-31", ...
 const char* vector_file_name() noexcept;
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "base/messages.h"
-#include "native/modified_utf8.h"
+#include "native/jni/modified_utf8.h"
 #include "platform/wipe.h"
 
 namespace tindlebox::jni {

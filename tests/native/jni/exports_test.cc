@@ -143,7 +143,7 @@ TEST_F(ExportsTest, TextResults) {
   EXPECT_FALSE(jvm.exception_pending());
 }
 
-TEST_F(ExportsTest, UnpairedSurrogateReachesTheOperationAsReplacementCharacters) {
+TEST_F(ExportsTest, UnpairedSurrogateReachesTheOperationAsOneReplacementCharacter) {
   const auto matrix_of = [&](std::u16string text) {
     jstring matrix = Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(
         jvm.env(), nullptr, jvm.string(text));
@@ -151,7 +151,10 @@ TEST_F(ExportsTest, UnpairedSurrogateReachesTheOperationAsReplacementCharacters)
     return matrix == nullptr ? std::u16string() : jvm.string_value(matrix);
   };
   const std::u16string lone = {u'a', char16_t{0xD800}, u'b'};
-  EXPECT_EQ(matrix_of(lone), matrix_of(u"a\uFFFD\uFFFD\uFFFDb"));
+  EXPECT_EQ(matrix_of(lone), matrix_of(u"a\uFFFDb"));
+  // The rest of the string is kept: a whole emoji and a NUL beside the lone half.
+  const std::u16string beside = {char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}, 0, u'b'};
+  EXPECT_EQ(matrix_of(beside), matrix_of(std::u16string(u"\uFFFD\U0001F600") + u'\0' + u"b"));
   EXPECT_NE(matrix_of(u"a\U0001F600b"), matrix_of(u"a\uFFFD\uFFFDb"));
 }
 

@@ -107,11 +107,16 @@ TEST_F(FrameTest, TheRuntimesCopyOfATextIsZeroedBeforeItGoesBack) {
   EXPECT_EQ(jvm.released_utf_chars[0], tindlebox::testing::runtime_modified_utf8(texts[0]));
 }
 
-TEST_F(FrameTest, UnpairedSurrogateBecomesReplacementCharactersWithoutFailing) {
+TEST_F(FrameTest, UnpairedSurrogateBecomesOneReplacementCharacterWithoutFailing) {
   const std::u16string lone_high = {u'a', char16_t{0xD800}, u'b'};
-  EXPECT_EQ(read(lone_high), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  EXPECT_EQ(read(lone_high),
+            "a\xEF\xBF\xBD"
+            "b");
   const std::u16string lone_low = {char16_t{0xDC00}};
-  EXPECT_EQ(read(lone_low), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(read(lone_low), "\xEF\xBF\xBD");
+  // The rest of the string is kept: an emoji and a NUL beside the lone half.
+  const std::u16string beside = {char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}, 0};
+  EXPECT_EQ(read(beside), std::string("\xEF\xBF\xBD\xF0\x9F\x98\x80\0", 8));
 }
 
 TEST_F(FrameTest, UnreadableTexts) {

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cheap_process_vault.h"
 #include "fake_jni.h"
 #include "native/documents.h"
-#include "native/methods.h"
 #include "native/jni/process_slot.h"
+#include "native/methods.h"
 #include "native/slot.h"
 #include "native/summary.h"
 #include "recovery/recovery_key.h"
@@ -29,7 +30,6 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::FakeJvm;
 using testing::MakeMode;
 
-constexpr KdfParams kCheap{8192, 1, 1};
 constexpr const char* kPhrase =
     "legal winner thank year wave sausage worth useful legal winner thank yellow";
 constexpr char16_t kInternalMessage[] = u"Interner Fehler";
@@ -53,14 +53,7 @@ class UndeliveredChangeTest : public ::testing::Test {
   VaultSlot& slot = jni::process_slot();
 
   void SetUp() override {
-    methods::lock(slot);
-    Result<SecretText> key = generate_recovery_key();
-    ASSERT_TRUE(key.ok());
-    Result<CreatedVault> created =
-        create_vault(testing::bytes_of("nicht zugestellt"), key.value().view(), kCheap);
-    ASSERT_TRUE(created.ok()) << error_message(created.error());
-    dek_ = created.value().open_vault.dek;
-    ASSERT_TRUE(methods::open_with_dek(slot, dek_.span(), created.value().file).ok());
+    dek_ = testing::open_cheap_vault_in_process_slot("nicht zugestellt");
     first_id_ = add(u"Erster");
   }
   void TearDown() override {
@@ -75,7 +68,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     EXPECT_NE(file, nullptr);
     if (file != nullptr) last_file_ = jvm.array_value(file);
     SlotGuard guard(slot);
-    return guard.open_vault()->records.entries.back().id;
+    return guard.open_vault().value()->records.entries.back().id;
   }
   jbyteArray java_add(const std::u16string& name) {
     jvm.env()->ExceptionClear();

@@ -15,6 +15,7 @@ import xyz.veridune.tindlebox.core.api.CoreException;
 import xyz.veridune.tindlebox.core.api.DeviceKey;
 import xyz.veridune.tindlebox.core.api.RevealedWord;
 import xyz.veridune.tindlebox.core.api.Tindlebox;
+import xyz.veridune.tindlebox.core.api.TindleboxFactory;
 import xyz.veridune.tindlebox.core.api.VaultEntry;
 import xyz.veridune.tindlebox.core.api.VaultSummary;
 
@@ -28,6 +29,7 @@ import xyz.veridune.tindlebox.core.api.VaultSummary;
  * temporary folder that is removed at the end.
  */
 public final class Demo {
+  private static final Tindlebox CORE = TindleboxFactory.get();
   /** The first English BIP39 test vector (all-zero entropy); public, so never a real wallet. */
   private static final String ENGLISH =
       "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
@@ -41,60 +43,60 @@ public final class Demo {
 
   private Demo() {}
 
-  public static void main(String[] args) throws IOException {
-    out.println("tindlebox core " + Tindlebox.version()
+  public static void main(String[] args) throws IOException, CoreException {
+    out.println("tindlebox core " + CORE.version()
         + " - demo run; every secret printed here is a demo value");
 
     step("1", "Generate a recovery key (demo key, shown once to the user)");
-    final String recoveryKey = Tindlebox.newRecoveryKey();
+    final String recoveryKey = CORE.newRecoveryKey();
     out.println("   " + recoveryKey);
-    out.print(TerminalQr.render(Tindlebox.qrMatrix(recoveryKey)));
+    out.print(TerminalQr.render(CORE.qrMatrix(recoveryKey)));
 
     step("2", "Create a vault (Argon2id, 128 MiB, 4 passes, 2 lanes)");
     final byte[] password = "demo-Passwort: Korrekt Pferd Batterie".getBytes(UTF_8);
     out.println("   master password (demo): " + new String(password, UTF_8));
     long started = System.nanoTime();
-    byte[] file = Tindlebox.createVault(password, recoveryKey);
-    out.printf("   created in %d ms, unlocked: %b%n", millisSince(started), Tindlebox.isUnlocked());
+    byte[] file = CORE.createVault(password, recoveryKey);
+    out.printf("   created in %d ms, unlocked: %b%n", millisSince(started), CORE.isUnlocked());
 
     final Path folder = Files.createTempDirectory("tindlebox-demo-");
     final Path vaultPath = folder.resolve("vault.tbx");
     try {
       out.println("   vault file: " + vaultPath);
       store(vaultPath, file);
-      out.println("   vault id:  " + Tindlebox.vaultId(file));
-      out.println("   security:  " + Tindlebox.securityInfo(file));
-      out.println("   summary:   " + Tindlebox.summary());
+      out.println("   vault id:  " + CORE.vaultId(file));
+      out.println("   security:  " + CORE.securityInfo(file));
+      out.println("   summary:   " + CORE.summary());
 
       step("3", "Validate phrases before storing them");
       final String broken = ENGLISH.replace("about", "abandon");
       for (String phrase : new String[] {ENGLISH, broken}) {
         out.println("   \"" + shorten(phrase) + "\"");
-        out.println("     -> " + Tindlebox.validateMnemonic(phrase.getBytes(UTF_8)));
+        out.println("     -> " + CORE.validateMnemonic(phrase.getBytes(UTF_8)));
       }
 
       step("4", "Add entries (each add returns the whole re-sealed file)");
       out.println("   \"Alltagswallet\", bitcoin, English test phrase");
-      file = Tindlebox.addEntry("Alltagswallet", "bitcoin", ENGLISH.getBytes(UTF_8));
+      file = CORE.addEntry("Alltagswallet", "bitcoin", ENGLISH.getBytes(UTF_8));
       store(vaultPath, file);
       out.println("   \"  Sparschwein  \", ethereum, Japanese test phrase with ideographic spaces");
-      file = Tindlebox.addEntry("  Sparschwein  ", "ethereum", JAPANESE.getBytes(UTF_8));
+      file = CORE.addEntry("  Sparschwein  ", "ethereum", JAPANESE.getBytes(UTF_8));
       store(vaultPath, file);
-      final VaultSummary summary = Tindlebox.summary();
-      for (VaultEntry entry : summary.entries()) {
-        out.println("   " + entry.id() + "  \"" + entry.name() + "\"  " + entry.chainId() + ", "
-            + entry.wordCount() + " words, " + entry.language());
+      final VaultSummary summary = CORE.summary();
+      for (VaultEntry entry : summary.getEntries()) {
+        out.println("   " + entry.getId() + "  \"" + entry.getName() + "\"  " + entry.getChainId()
+            + ", " + entry.getWordCount() + " words, " + entry.getLanguage());
       }
-      final VaultEntry english = summary.entries().get(0);
-      final VaultEntry japanese = summary.entries().get(1);
+      final VaultEntry english = summary.getEntries().get(0);
+      final VaultEntry japanese = summary.getEntries().get(1);
 
       step("5", "Lock");
-      Tindlebox.lock();
-      out.println("   unlocked: " + Tindlebox.isUnlocked());
+      CORE.lock();
+      out.println("   unlocked: " + CORE.isUnlocked());
       try {
-        Tindlebox.summary();
+        CORE.summary();
       } catch (CoreException e) {
-        out.println("   summary now fails: " + e.kind() + ", \"" + e.getMessage() + "\"");
+        out.println("   summary now fails: " + e.getKind() + ", \"" + e.getMessage() + "\"");
       }
 
       step("6", "Unlock the stored file with master password and recovery key");
@@ -102,28 +104,30 @@ public final class Demo {
       final String typedKey = recoveryKey.toLowerCase(java.util.Locale.ROOT).replace("-", "");
       out.println("   recovery key as typed: " + typedKey);
       started = System.nanoTime();
-      final VaultSummary unlocked =
-          Tindlebox.unlock(password, typedKey, Files.readAllBytes(vaultPath));
-      out.printf("   unlocked in %d ms: %d entries%n", millisSince(started),
-          unlocked.entries().size());
+      final VaultSummary unlocked = CORE.unlock(password, typedKey, Files.readAllBytes(vaultPath));
+      out.printf(
+          "   unlocked in %d ms: %d entries%n", millisSince(started), unlocked.getEntries().size());
       try {
-        Tindlebox.unlock(
+        CORE.unlock(
             "demo-falsches Passwort".getBytes(UTF_8), recoveryKey, Files.readAllBytes(vaultPath));
       } catch (CoreException e) {
         // The kind, not the text, decides what the app does next.
-        out.println("   a wrong password fails: " + e.kind() + ", \"" + e.getMessage()
-            + "\"; ask again: " + (e.kind() == CoreErrorKind.WRONG_CREDENTIALS)
-            + "; still unlocked: " + Tindlebox.isUnlocked());
+        out.println("   a wrong password fails: " + e.getKind() + ", \"" + e.getMessage()
+            + "\"; ask again: " + (e.getKind() == CoreErrorKind.WRONG_CREDENTIALS)
+            + "; still unlocked: " + CORE.isUnlocked());
       }
 
       step("7", "Export the device key, lock, reopen with it (no password, no Argon2id)");
-      try (DeviceKey deviceKey = Tindlebox.exportDeviceKey()) {
-        out.println("   device key (demo, " + deviceKey.bytes().length + " bytes): "
-            + HexFormat.of().formatHex(deviceKey.bytes()));
-        Tindlebox.lock();
+      try (DeviceKey deviceKey = CORE.exportDeviceKey()) {
+        // A copy, as the app would store it in its key storage, and then overwrite.
+        final byte[] stored = deviceKey.copyBytes();
+        out.println("   device key (demo, " + stored.length
+            + " bytes): " + HexFormat.of().formatHex(stored));
+        Arrays.fill(stored, (byte) 0);
+        CORE.lock();
         started = System.nanoTime();
         final VaultSummary reopened =
-            Tindlebox.openWithDeviceKey(deviceKey, Files.readAllBytes(vaultPath));
+            CORE.openWithDeviceKey(deviceKey, Files.readAllBytes(vaultPath));
         out.printf("   reopened in %d ms, same summary: %b%n", millisSince(started),
             reopened.equals(unlocked));
       }
@@ -134,15 +138,15 @@ public final class Demo {
       reveal(japanese);
 
       step("9", "Delete \"Alltagswallet\" by its id");
-      file = Tindlebox.deleteEntry(english.id());
+      file = CORE.deleteEntry(english.getId());
       store(vaultPath, file);
-      out.println("   summary: " + Tindlebox.summary());
+      out.println("   summary: " + CORE.summary());
 
       step("10", "Lock");
-      Tindlebox.lock();
-      out.println("   unlocked: " + Tindlebox.isUnlocked());
+      CORE.lock();
+      out.println("   unlocked: " + CORE.isUnlocked());
     } finally {
-      Tindlebox.lock();
+      CORE.lock();
       Arrays.fill(password, (byte) 0);
       Files.deleteIfExists(vaultPath);
       Files.deleteIfExists(folder);
@@ -160,22 +164,27 @@ public final class Demo {
     out.println("   stored the returned file: " + file.length + " bytes");
   }
 
-  private static void reveal(VaultEntry entry) {
-    final StringBuilder line = new StringBuilder("   " + entry.name() + " (position:word):");
-    for (int position = 0; position < entry.wordCount(); ++position) {
+  private static void reveal(VaultEntry entry) throws CoreException {
+    final StringBuilder line = new StringBuilder("   " + entry.getName() + " (position:word):");
+    for (int position = 0; position < entry.getWordCount(); ++position) {
       // Each word in a holder that overwrites it when the block ends.
-      try (RevealedWord word = Tindlebox.revealWord(entry.id(), position)) {
+      try (RevealedWord word = CORE.revealWord(entry.getId(), position)) {
         final char[] chars = word.toChars();
         line.append(' ').append(position).append(':').append(chars);
         Arrays.fill(chars, '\0');
       }
     }
     try {
-      Tindlebox.revealWord(entry.id(), entry.wordCount()).close();
-    } catch (CoreException e) {
-      // Past the last word: the library says so instead of returning anything.
-      line.append("\n     position ").append(entry.wordCount()).append(": ").append(e.kind())
-          .append(", \"").append(e.getMessage()).append('"');
+      CORE.revealWord(entry.getId(), entry.getWordCount()).close();
+    } catch (IllegalArgumentException e) {
+      // Past the last word: the caller's mistake, refused instead of returning anything.
+      line.append("\n     position ")
+          .append(entry.getWordCount())
+          .append(": ")
+          .append(e.getClass().getSimpleName())
+          .append(", \"")
+          .append(e.getMessage())
+          .append('"');
     }
     out.println(line);
   }

@@ -32,7 +32,7 @@ public final class TerminalQr {
   }
 
   private static String draw(QrMatrix matrix, boolean ansi) {
-    final int width = matrix.size();
+    final int width = matrix.getSize();
     final int side = width + 2 * QUIET_ZONE;
     final StringBuilder out = new StringBuilder((side + 16) * (side / 2 + 1));
     for (int y = 0; y < side; y += 2) {
@@ -52,7 +52,7 @@ public final class TerminalQr {
 
   /** Whether the module at column x, row y is dark; outside the symbol is the quiet zone. */
   private static boolean isDark(QrMatrix matrix, int x, int y) {
-    final int size = matrix.size();
+    final int size = matrix.getSize();
     return y >= 0 && y < size && x >= 0 && x < size && matrix.isDark(y, x);
   }
 }

@@ -1,5 +1,18 @@
 package xyz.veridune.tindlebox.core;
 
+import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.util.Arrays;
+import java.util.Locale;
+
 /**
  * The native core of the vault: every secret and all cryptography live in libtindlebox_core.
  *
@@ -46,20 +59,124 @@ package xyz.veridune.tindlebox.core;
  * {@code proguard.txt} holds the rule: {@code -keep class xyz.veridune.tindlebox.core.NativeCore
  * { native <methods>; }}).
  *
- * <p><b>Loading.</b> The class loads {@code libtindlebox_core.so} when it is first used. If the
- * library cannot be loaded (no library for the device's ABI in the app, a device below API level
- * 24), that first use throws {@link UnsatisfiedLinkError} from the class's initialisation, and
- * every later use {@link NoClassDefFoundError}; both are {@link Error}s, not {@code
- * IllegalStateException}. An app that wants to carry on without the vault catches the first one
- * where it first touches the class. A method missing from the library (an older library with a
- * newer class) throws {@link UnsatisfiedLinkError} when that method is called.
+ * <p><b>Loading.</b> The class loads {@code libtindlebox_core.so} when it is first used: the file
+ * that the system property {@value #LIBRARY_PROPERTY} names, if it is set (a library of one's
+ * own); otherwise, in the desktop jar for unit tests, the library for this platform that the jar
+ * holds (linux-x86_64, linux-aarch64), copied to a file only this user can read in a new
+ * folder of the temporary directory, loaded, and deleted again; otherwise (on Android, or with
+ * {@code -Djava.library.path}) the one {@link System#loadLibrary} finds. If the library cannot
+ * be loaded (no library for the device's ABI in the app, a device below API level 24, a desktop
+ * platform the jar holds none for, which the message names), that first use throws {@link
+ * UnsatisfiedLinkError} from the class's initialisation, and every later use {@link
+ * NoClassDefFoundError}; both are {@link Error}s, not {@code IllegalStateException}. An app that
+ * wants to carry on without the vault catches the first one where it first touches the class. A
+ * method missing from the library (an older library with a newer class) throws {@link
+ * UnsatisfiedLinkError} when that method is called.
  */
 public final class NativeCore {
+  /** The system property that names a library file to load instead of the one found. */
+  public static final String LIBRARY_PROPERTY = "xyz.veridune.tindlebox.library";
+  /** Where the desktop jar keeps its libraries: PLATFORMS lists them, one a line. */
+  private static final String BUNDLED = "/xyz/veridune/tindlebox/core/native/";
+
   static {
-    System.loadLibrary("tindlebox_core");
+    loadLibrary();
   }
 
   private NativeCore() {}
+
+  private static void loadLibrary() {
+    final String own = System.getProperty(LIBRARY_PROPERTY);
+    if (own != null && !own.isEmpty()) {
+      System.load(new File(own).getAbsolutePath());
+      return;
+    }
+    final String platforms = readBundled("PLATFORMS");
+    if (platforms == null) {
+      System.loadLibrary("tindlebox_core");
+      return;
+    }
+    final String platform = platform();
+    if (!Arrays.asList(platforms.trim().split("\\s+")).contains(platform)) {
+      throw new UnsatisfiedLinkError("libtindlebox_core: this jar holds no library for " + platform
+          + " (it holds " + platforms.trim().replaceAll("\\s+", ", ") + "); name one with -D"
+          + LIBRARY_PROPERTY + "=/path/to/libtindlebox_core.so");
+    }
+    loadBundled(platform);
+  }
+
+  /** "linux-x86_64", "linux-aarch64"; other systems and processors as Java names them. */
+  private static String platform() {
+    final String os = System.getProperty("os.name", "").toLowerCase(Locale.ROOT).replace(" ", "");
+    String arch = System.getProperty("os.arch", "").toLowerCase(Locale.ROOT);
+    if (arch.equals("amd64") || arch.equals("x86-64"))
+      arch = "x86_64";
+    if (arch.equals("arm64"))
+      arch = "aarch64";
+    return os + "-" + arch;
+  }
+
+  /** A text resource of the desktop jar, or null when there is none (on Android, for one). */
+  private static String readBundled(String name) {
+    try (InputStream in = NativeCore.class.getResourceAsStream(BUNDLED + name)) {
+      if (in == null)
+        return null;
+      final ByteArrayOutputStream text = new ByteArrayOutputStream();
+      copy(in, text);
+      return new String(text.toByteArray(), StandardCharsets.UTF_8);
+    } catch (IOException e) {
+      throw linkError("cannot read " + BUNDLED + name, e);
+    }
+  }
+
+  /**
+   * Copies the jar's library for the platform into a new folder of the temporary directory that
+   * only this user can enter (so no other user can swap the file before it is loaded), loads it
+   * and deletes both: the loaded library stays mapped.
+   */
+  private static void loadBundled(String platform) {
+    final String resource = BUNDLED + platform + "/libtindlebox_core.so";
+    Path folder = null;
+    Path file = null;
+    try {
+      folder = Files.createTempDirectory("tindlebox-core-",
+          PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+      file = folder.resolve("libtindlebox_core.so");
+      try (InputStream in = NativeCore.class.getResourceAsStream(resource);
+           OutputStream out = Files.newOutputStream(file, StandardOpenOption.CREATE_NEW)) {
+        if (in == null)
+          throw new IOException("no " + resource + " in the jar");
+        copy(in, out);
+      }
+      System.load(file.toString());
+    } catch (IOException e) {
+      throw linkError("cannot copy " + resource + " to the temporary directory", e);
+    } finally {
+      deleteQuietly(file);
+      deleteQuietly(folder);
+    }
+  }
+
+  private static void copy(InputStream in, OutputStream out) throws IOException {
+    final byte[] buffer = new byte[65536];
+    for (int n; (n = in.read(buffer)) > 0;) out.write(buffer, 0, n);
+  }
+
+  private static void deleteQuietly(Path path) {
+    if (path == null)
+      return;
+    try {
+      Files.deleteIfExists(path);
+    } catch (IOException e) {
+      path.toFile().deleteOnExit();
+    }
+  }
+
+  private static UnsatisfiedLinkError linkError(String what, IOException cause) {
+    final UnsatisfiedLinkError error = new UnsatisfiedLinkError("libtindlebox_core: " + what);
+    error.initCause(cause);
+    return error;
+  }
 
   /**
    * Adds an entry to the unlocked vault and returns the new vault file.

@@ -77,13 +77,21 @@ class ArgumentsTest {
   }
 
   @Test
-  void unpairedSurrogatesArriveAsReplacementCharacters() {
-    // The QR matrix shows exactly which bytes native code received.
-    assertEquals(NativeCore.nativeQrMatrix("a\uFFFD\uFFFD\uFFFDb"), NativeCore.nativeQrMatrix("a\uD800b"));
-    assertEquals(NativeCore.nativeQrMatrix("\uFFFD\uFFFD\uFFFD"), NativeCore.nativeQrMatrix("\uDFFF"));
-    // Once a string is not well-formed, a pair elsewhere in it is no longer decoded either.
-    assertEquals(NativeCore.nativeQrMatrix("\uFFFD".repeat(9)),
-        NativeCore.nativeQrMatrix("\uD83D\uDE00\uD800"));
+  void anUnpairedSurrogateArrivesAsOneReplacementCharacter() {
+    // The QR matrix shows exactly which bytes native code received; each row is a lone half and
+    // the text it must arrive as, the rest of the string (emoji, NUL) kept.
+    final String[][] cases = {
+        {"a\uD800b", "a\uFFFDb"},
+        {"\uDFFF", "\uFFFD"},
+        {"\uD83D\uDE00\uD800", "\uD83D\uDE00\uFFFD"},
+        {"Wallet \uD83D", "Wallet \uFFFD"},
+        {"\uD83D\uD83D\uDE00\u0000b", "\uFFFD\uD83D\uDE00\u0000b"},
+        {"\uDE00\uD83D", "\uFFFD\uFFFD"},
+        {"\uDC00".repeat(30), "\uFFFD".repeat(30)},
+    };
+    for (final String[] c : cases) {
+      assertEquals(NativeCore.nativeQrMatrix(c[1]), NativeCore.nativeQrMatrix(c[0]), c[1]);
+    }
   }
 
   @Test

@@ -24,8 +24,8 @@ import org.junit.jupiter.api.Test;
  * The suite's tables of methods against the native methods NativeCore declares, found by
  * reflection: a method added to NativeCore without its row in a table fails here, and so does one
  * the concurrency test's run of every method leaves out. The messages the garbage test allows must
- * be among the kinds the README lists for the method (the README's table is itself checked against
- * the library's one list, native/method_errors.h).
+ * be among the kinds docs/jni-contract.md lists for the method (that table is itself checked
+ * against the library's one list, native/method_errors.h).
  */
 class ContractTest {
   private static Set<String> nativeMethods(boolean onlyWithParameters) {
@@ -36,8 +36,8 @@ class ContractTest {
         .collect(Collectors.toCollection(TreeSet::new));
   }
 
-  /** INVALID_RECOVERY_KEY as the README writes it: InvalidRecoveryKey. */
-  private static String readmeName(CoreErrorKind kind) {
+  /** INVALID_RECOVERY_KEY as the contract document writes it: InvalidRecoveryKey. */
+  private static String documentedName(CoreErrorKind kind) {
     final StringBuilder name = new StringBuilder();
     for (String word : kind.name().split("_")) {
       name.append(word.charAt(0)).append(word.substring(1).toLowerCase(java.util.Locale.ROOT));
@@ -51,11 +51,11 @@ class ContractTest {
     return Path.of(source);
   }
 
-  /** The Errors column of the README's table of native methods, by method. */
-  private static Map<String, Set<String>> readmeErrors() throws IOException {
+  /** The Errors column of docs/jni-contract.md's table of native methods, by method. */
+  private static Map<String, Set<String>> documentedErrors() throws IOException {
     final Pattern row = Pattern.compile("^\\| `(native\\w+)` \\|.*\\| ([^|]+) \\|$");
     final Map<String, Set<String>> errors = new HashMap<>();
-    for (String line : Files.readAllLines(sourceTree().resolve("README.md"), UTF_8)) {
+    for (String line : Files.readAllLines(sourceTree().resolve("docs/jni-contract.md"), UTF_8)) {
       final Matcher m = row.matcher(line);
       if (m.matches()) {
         errors.put(m.group(1), m.group(2).equals("never throws") ? Set.of()
@@ -92,14 +92,15 @@ class ContractTest {
 
   @Test
   void theGarbageTestAllowsOnlyErrorsTheMethodHas() throws IOException {
-    final Map<String, Set<String>> readme = readmeErrors();
-    assertEquals(nativeMethods(false), new TreeSet<>(readme.keySet()));
+    final Map<String, Set<String>> documented = documentedErrors();
+    assertEquals(nativeMethods(false), new TreeSet<>(documented.keySet()));
     GarbageTest.ALLOWED.forEach((method, messages) -> {
       for (String message : messages) {
         final CoreErrorKind kind = CoreErrorKind.fromMessage(message);
         assertNotNull(kind, message);
-        assertTrue(readme.get(method).contains(readmeName(kind)),
-            method + " may not throw " + message + " (README: " + readme.get(method) + ")");
+        assertTrue(documented.get(method).contains(documentedName(kind)),
+            method + " may not throw " + message
+                + " (docs/jni-contract.md: " + documented.get(method) + ")");
       }
     });
   }

@@ -1,7 +1,9 @@
 package xyz.veridune.tindlebox.core;
 
 import java.nio.charset.StandardCharsets;
+import xyz.veridune.tindlebox.core.api.CoreException;
 import xyz.veridune.tindlebox.core.api.Tindlebox;
+import xyz.veridune.tindlebox.core.api.TindleboxFactory;
 
 /**
  * Not a JUnit test: a program run with a free watch preloaded (tests/wipe_check/jvm), which
@@ -10,9 +12,10 @@ import xyz.veridune.tindlebox.core.api.Tindlebox;
  * and of the typed API.
  */
 final class FreedKeyCheck {
+  private static final Tindlebox CORE = TindleboxFactory.get();
   private FreedKeyCheck() {}
 
-  public static void main(String[] args) {
+  public static void main(String[] args) throws CoreException {
     String key = NativeCore.nativeGenerateRecoveryKey();
     byte[] password = "Freigegebener Speicher 42".getBytes(StandardCharsets.UTF_8);
     byte[] file = NativeCore.nativeCreateVault(password, key);
@@ -21,12 +24,12 @@ final class FreedKeyCheck {
     NativeCore.nativeQrMatrix(key);
     NativeCore.nativeLock();
     // The same through the typed API, with another fresh key.
-    key = Tindlebox.newRecoveryKey();
-    file = Tindlebox.createVault(password, key);
-    Tindlebox.lock();
-    Tindlebox.unlock(password, key, file);
-    Tindlebox.qrMatrix(key);
-    Tindlebox.lock();
+    key = CORE.newRecoveryKey();
+    file = CORE.createVault(password, key);
+    CORE.lock();
+    CORE.unlock(password, key, file);
+    CORE.qrMatrix(key);
+    CORE.lock();
     System.out.println("FreedKeyCheck: create, unlock and QR matrix done, also typed");
   }
 }

@@ -27,6 +27,7 @@ import xyz.veridune.tindlebox.core.api.QrMatrix;
 import xyz.veridune.tindlebox.core.api.RevealedWord;
 import xyz.veridune.tindlebox.core.api.SecurityInfo;
 import xyz.veridune.tindlebox.core.api.Tindlebox;
+import xyz.veridune.tindlebox.core.api.TindleboxFactory;
 import xyz.veridune.tindlebox.core.api.VaultId;
 
 /**
@@ -37,12 +38,14 @@ import xyz.veridune.tindlebox.core.api.VaultId;
  * of the VM watch every call.
  *
  * <p>A third of the calls go through the typed API instead (xyz.veridune.tindlebox.core.api):
- * there a failure must also be a CoreException of the message's kind, and a result must have been
+ * there a failure must also be a CoreException of the message's kind or one of the standard
+ * exceptions of a caller's mistake (a null or out-of-range argument), and a result must have been
  * read into its type, so a document the typed API cannot read fails the test as well.
  *
  * <p>No call here can reach Argon2id: creation and unlocking never get a well-formed recovery key.
  */
 class GarbageTest {
+  private static final Tindlebox CORE = TindleboxFactory.get();
   private static final int THREADS = 4;
   private static final int CALLS_PER_THREAD = 3000;
   private static final long RUN_NANOS = 3_000_000_000L;
@@ -260,27 +263,44 @@ class GarbageTest {
   }
 
   /** The same method through the typed API, with arguments drawn the same way. */
-  private static Object callTyped(String method, SplittableRandom r) {
+  private static Object callTyped(String method, SplittableRandom r) throws CoreException {
     switch (method) {
-      case "nativeAddEntry": return Tindlebox.addEntry(text(r), text(r), bytes(r));
-      case "nativeCoreVersion": return Tindlebox.version();
-      case "nativeCreateVault": return Tindlebox.createVault(bytes(r), text(r));
-      case "nativeDeleteEntry": return Tindlebox.deleteEntry(text(r));
-      case "nativeExportDek": return Tindlebox.exportDeviceKey();
-      case "nativeGenerateRecoveryKey": return Tindlebox.newRecoveryKey();
-      case "nativeIsUnlocked": return Tindlebox.isUnlocked();
-      case "nativeLock": Tindlebox.lock(); return "";
+      case "nativeAddEntry":
+        return CORE.addEntry(text(r), text(r), bytes(r));
+      case "nativeCoreVersion":
+        return CORE.version();
+      case "nativeCreateVault":
+        return CORE.createVault(bytes(r), text(r));
+      case "nativeDeleteEntry":
+        return CORE.deleteEntry(text(r));
+      case "nativeExportDek":
+        return CORE.exportDeviceKey();
+      case "nativeGenerateRecoveryKey":
+        return CORE.newRecoveryKey();
+      case "nativeIsUnlocked":
+        return CORE.isUnlocked();
+      case "nativeLock":
+        CORE.lock();
+        return "";
       case "nativeOpenWithDek": {
         final int pick = r.nextInt(3);
-        return Tindlebox.openWithDeviceKey(pick < 2 ? dek : bytes(r), pick == 0 ? file : bytes(r));
+        return CORE.openWithDeviceKey(
+            DeviceKey.of(pick < 2 ? dek : bytes(r)), pick == 0 ? file : bytes(r));
       }
-      case "nativeQrMatrix": return Tindlebox.qrMatrix(text(r));
-      case "nativeRevealWord": return Tindlebox.revealWord(text(r), position(r));
-      case "nativeSecurityInfo": return Tindlebox.securityInfo(bytes(r));
-      case "nativeSummary": return Tindlebox.summary();
-      case "nativeUnlockVault": return Tindlebox.unlock(bytes(r), text(r), bytes(r));
-      case "nativeValidateMnemonic": return Tindlebox.validateMnemonic(bytes(r));
-      case "nativeVaultId": return Tindlebox.vaultId(bytes(r));
+      case "nativeQrMatrix":
+        return CORE.qrMatrix(text(r));
+      case "nativeRevealWord":
+        return CORE.revealWord(text(r), position(r));
+      case "nativeSecurityInfo":
+        return CORE.securityInfo(bytes(r));
+      case "nativeSummary":
+        return CORE.summary();
+      case "nativeUnlockVault":
+        return CORE.unlock(bytes(r), text(r), bytes(r));
+      case "nativeValidateMnemonic":
+        return CORE.validateMnemonic(bytes(r));
+      case "nativeVaultId":
+        return CORE.vaultId(bytes(r));
       default: throw new AssertionError(method);
     }
   }
@@ -295,32 +315,32 @@ class GarbageTest {
       case "nativeCreateVault", "nativeUnlockVault" -> throw new AssertionError(method + " succeeded");
       case "nativeExportDek" -> {
         try (DeviceKey key = (DeviceKey) result) {
-          assertArrayEquals(dek, key.bytes());
+          assertArrayEquals(dek, key.copyBytes());
         }
       }
       case "nativeGenerateRecoveryKey" -> assertEquals(77, ((String) result).length());
       case "nativeOpenWithDek", "nativeSummary" -> {
         for (xyz.veridune.tindlebox.core.api.VaultEntry entry
-            : ((xyz.veridune.tindlebox.core.api.VaultSummary) result).entries()) {
-          assertTrue(Set.of(12, 15, 18, 21, 24).contains(entry.wordCount()), entry.toString());
+            : ((xyz.veridune.tindlebox.core.api.VaultSummary) result).getEntries()) {
+          assertTrue(Set.of(12, 15, 18, 21, 24).contains(entry.getWordCount()), entry.toString());
         }
       }
-      case "nativeQrMatrix" -> assertEquals(0, (((QrMatrix) result).size() - 17) % 4);
+      case "nativeQrMatrix" -> assertEquals(0, (((QrMatrix) result).getSize() - 17) % 4);
       case "nativeRevealWord" -> {
         try (RevealedWord word = (RevealedWord) result) {
-          final String text = new String(word.utf8(), UTF_8);
+          final String text = new String(word.copyUtf8(), UTF_8);
           assertTrue(!text.isEmpty() && !text.contains(" "), text);
         }
       }
       case "nativeSecurityInfo" ->
-          assertEquals("XChaCha20-Poly1305", ((SecurityInfo) result).cipher());
+          assertEquals("XChaCha20-Poly1305", ((SecurityInfo) result).getCipher());
       case "nativeValidateMnemonic" -> {
         final MnemonicValidation verdict = (MnemonicValidation) result;
-        assertTrue(verdict.valid() ? verdict.message().equals(VALID_PHRASE_MESSAGE)
-            : MNEMONIC.contains(verdict.message()) && verdict.language().isEmpty(),
+        assertTrue(verdict.isValid() ? verdict.getMessage().equals(VALID_PHRASE_MESSAGE)
+            : MNEMONIC.contains(verdict.getMessage()) && verdict.getLanguage().isEmpty(),
             verdict.toString());
       }
-      case "nativeVaultId" -> assertEquals(32, ((VaultId) result).hex().length());
+      case "nativeVaultId" -> assertEquals(32, ((VaultId) result).getHex().length());
       default -> { }
     }
   }
@@ -380,16 +400,24 @@ class GarbageTest {
             final Object result;
             try {
               result = typed ? callTyped(method, random) : call(method, random);
-            } catch (IllegalStateException e) {
+            } catch (IllegalStateException | CoreException e) {
               if (typed) {
                 assertTrue(e instanceof CoreException, where.get() + ": " + e);
-                assertEquals(CoreErrorKind.fromMessage(e.getMessage()), ((CoreException) e).kind(),
-                    where.get());
+                assertEquals(CoreErrorKind.fromMessage(e.getMessage()),
+                    ((CoreException) e).getKind(), where.get());
               }
               assertTrue(Messages.ALL.contains(e.getMessage()), where.get() + ": " + e.getMessage());
               assertTrue(ALLOWED.get(method).contains(e.getMessage()),
                   where.get() + " may not say: " + e.getMessage());
               outcomes.computeIfAbsent(e.getMessage(), m -> new LongAdder()).increment();
+              continue;
+            } catch (NullPointerException | IllegalArgumentException e) {
+              // The typed API's caller mistakes: a null argument, a word position, a QR text or a
+              // device key's length out of range; never from NativeCore.
+              assertTrue(typed, where.get() + ": " + e);
+              outcomes
+                  .computeIfAbsent("typed " + e.getClass().getSimpleName(), m -> new LongAdder())
+                  .increment();
               continue;
             } finally {
               calls.increment();

@@ -4,9 +4,11 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.HexFormat;
-import java.util.function.Supplier;
+import java.util.concurrent.Callable;
 import xyz.veridune.tindlebox.core.api.CoreException;
+import xyz.veridune.tindlebox.core.api.DeviceKey;
 import xyz.veridune.tindlebox.core.api.Tindlebox;
+import xyz.veridune.tindlebox.core.api.TindleboxFactory;
 
 /**
  * Run by {@link TypedErrorsTest} in a JVM of its own with a 32 MiB heap and the failing platform
@@ -15,6 +17,7 @@ import xyz.veridune.tindlebox.core.api.Tindlebox;
  * call did not fail with a CoreException, or the vault changed.
  */
 final class PlatformFailureChild {
+  private static final Tindlebox CORE = TindleboxFactory.get();
   private static final byte[] PASSWORD = "Jede Art von Fehler 2024".getBytes(StandardCharsets.UTF_8);
   private static final byte[] PHRASE = Phrases.ENGLISH_ZERO.typedBytes();
 
@@ -31,38 +34,38 @@ final class PlatformFailureChild {
     final String key = Files.readString(folder.resolve("key"));
     final Path flag = folder.resolve("failing");
 
-    Tindlebox.openWithDeviceKey(dek, file);
+    CORE.openWithDeviceKey(DeviceKey.of(dek), file);
     final String summary = NativeCore.nativeSummary();
-    final String id = Tindlebox.summary().entries().get(0).id();
+    final String id = CORE.summary().getEntries().get(0).getId();
 
     // The heap full: the file array of an add cannot be made.
-    fail("addEntry", () -> withFullHeap(() -> Tindlebox.addEntry("Verloren", "bitcoin", PHRASE)));
+    fail("addEntry", () -> withFullHeap(() -> CORE.addEntry("Verloren", "bitcoin", PHRASE)));
     check(summary.equals(NativeCore.nativeSummary()), "the failed add stayed");
 
     Files.createFile(flag);
-    fail("newRecoveryKey", Tindlebox::newRecoveryKey);
-    fail("createVault", () -> Tindlebox.createVault(PASSWORD, key));
-    fail("addEntry", () -> Tindlebox.addEntry("Neu", "bitcoin", PHRASE));
-    fail("deleteEntry", () -> Tindlebox.deleteEntry(id));
-    fail("unlock", () -> Tindlebox.unlock(PASSWORD, key, gibibyte));
+    fail("newRecoveryKey", CORE::newRecoveryKey);
+    fail("createVault", () -> CORE.createVault(PASSWORD, key));
+    fail("addEntry", () -> CORE.addEntry("Neu", "bitcoin", PHRASE));
+    fail("deleteEntry", () -> CORE.deleteEntry(id));
+    fail("unlock", () -> CORE.unlock(PASSWORD, key, gibibyte));
     Files.delete(flag);
     check(summary.equals(NativeCore.nativeSummary()), "a failed call changed the vault");
-    Tindlebox.lock();
+    CORE.lock();
   }
 
-  private static void fail(String call, Supplier<?> what) {
+  private static void fail(String call, Callable<?> what) throws Exception {
     final Object result;
     try {
-      result = what.get();
+      result = what.call();
     } catch (CoreException e) {
-      System.out.println("reached " + e.kind() + " by " + call + ": " + e.getMessage());
+      System.out.println("reached " + e.getKind() + " by " + call + ": " + e.getMessage());
       return;
     }
     check(false, call + " returned " + result);
   }
 
   /** Fills the heap but for a little room, runs `call`, lets go of the heap. */
-  private static <T> T withFullHeap(Supplier<T> call) {
+  private static <T> T withFullHeap(Callable<T> call) throws Exception {
     try {
       byte[] room = new byte[32 * 1024];
       for (int size = 1 << 20; size >= 16; size >>= 2) {
@@ -73,7 +76,7 @@ final class PlatformFailureChild {
         }
       }
       room = null;
-      return call.get();
+      return call.call();
     } finally {
       filler = null;
     }

@@ -291,14 +291,14 @@ class RoadTest {
         () -> assertAddFails(Messages.NAME_RULE, " \t\u3000\u00a0\n", "bitcoin", good),
         () -> assertAddFails(Messages.NAME_RULE, "ä".repeat(81), "bitcoin", good),
         () -> assertAddFails(Messages.NAME_RULE, "\uD83D\uDE00".repeat(81), "bitcoin", good),
-        // 27 unpaired surrogates arrive as 81 replacement characters.
-        () -> assertAddFails(Messages.NAME_RULE, "\uD800".repeat(27), "bitcoin", good),
+        // Each unpaired surrogate arrives as one replacement character: 81 are too many.
+        () -> assertAddFails(Messages.NAME_RULE, "\uD800".repeat(81), "bitcoin", good),
         () -> assertAddFails(Messages.NAME_RULE, "", "", new byte[0]),
         () -> assertAddFails(Messages.CHAIN_RULE, "Name", "", good),
         () -> assertAddFails(Messages.CHAIN_RULE, "Name", "\u2003\u3000", good),
         () -> assertAddFails(Messages.CHAIN_RULE, "Name", "ü".repeat(41), good),
         () -> assertAddFails(Messages.CHAIN_RULE, "Name", "a".repeat(81), good),
-        () -> assertAddFails(Messages.CHAIN_RULE, "Name", "\uDC00".repeat(9), good),
+        () -> assertAddFails(Messages.CHAIN_RULE, "Name", "\uDC00".repeat(27), good),
         () -> assertAddFails(Messages.CHAIN_RULE, "Name", "", new byte[0]),
         () -> assertAddFails(Messages.MNEMONIC_LENGTH, "Name", "bitcoin", new byte[0]),
         () -> assertAddFails(Messages.MNEMONIC_LENGTH, "Name", "bitcoin", overLong),
@@ -325,19 +325,19 @@ class RoadTest {
   @Test
   void textArgumentsArriveAsTheCallFrameDecodesThem() {
     openCreated();
-    final String fffd3 = "\uFFFD\uFFFD\uFFFD";
+    final String fffd = "\uFFFD";
     // What is passed, and what the summary must show.
     final String[][] names = {
         {"Grüße \u0000 Welt", "Grüße \u0000 Welt"},
         {"\uD83D\uDE00 \uD800\uDC00 \uDBFF\uDFFF", "\uD83D\uDE00 \uD800\uDC00 \uDBFF\uDFFF"},
         {"\"Zitat\" \\ Zeile\nneu", "\"Zitat\" \\ Zeile\nneu"},
-        {"a\uD800b", "a" + fffd3 + "b"},
-        {"\uDFFF", fffd3},
-        {"\uDC00\uD800", fffd3 + fffd3},
-        // Once a string holds an unpaired surrogate, its pairs and its NUL are replaced as well:
-        // 6 bytes for a pair, the two bytes C0 80 for NUL.
-        {"ä\u0000\uD83D\uDE00\uD800", "ä\uFFFD\uFFFD" + fffd3 + fffd3 + fffd3},
-        {"\uD800".repeat(26), "\uFFFD".repeat(78)},
+        // An unpaired surrogate is replaced by one U+FFFD; the rest of the string is kept.
+        {"a\uD800b", "a" + fffd + "b"},
+        {"\uDFFF", fffd},
+        {"\uDC00\uD800", fffd + fffd},
+        {"ä\u0000\uD83D\uDE00\uD800", "ä\u0000\uD83D\uDE00" + fffd},
+        {"\uD83D\uD83D\uDE00", fffd + "\uD83D\uDE00"},
+        {"\uD800".repeat(80), fffd.repeat(80)},
     };
     for (String[] name : names) {
       NativeCore.nativeAddEntry(name[0], "chain \uDBFF", Phrases.ENGLISH_ZERO.typedBytes());
@@ -347,9 +347,9 @@ class RoadTest {
     final List<VaultSummary.Entry> entries = VaultSummary.parse(text).entries();
     for (int i = 0; i < names.length; ++i) {
       assertEquals(names[i][1], entries.get(i).name(), "name " + i);
-      assertEquals("chain " + fffd3, entries.get(i).chainId());
+      assertEquals("chain " + fffd, entries.get(i).chainId());
     }
-    assertEquals("\uFFFD".repeat(24), entries.get(names.length).chainId());
+    assertEquals(fffd.repeat(8), entries.get(names.length).chainId());
     assertEquals(text, NativeCore.nativeOpenWithDek(dek, file));
     // An id with an unpaired surrogate is read as well; it just names no entry.
     final String id = entries.get(0).id();

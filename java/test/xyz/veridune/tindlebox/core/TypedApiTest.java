@@ -28,6 +28,7 @@ import xyz.veridune.tindlebox.core.api.QrMatrix;
 import xyz.veridune.tindlebox.core.api.RevealedWord;
 import xyz.veridune.tindlebox.core.api.SecurityInfo;
 import xyz.veridune.tindlebox.core.api.Tindlebox;
+import xyz.veridune.tindlebox.core.api.TindleboxFactory;
 import xyz.veridune.tindlebox.core.api.VaultEntry;
 import xyz.veridune.tindlebox.core.api.VaultId;
 
@@ -41,6 +42,7 @@ import xyz.veridune.tindlebox.core.api.VaultId;
  * do it.
  */
 class TypedApiTest {
+  private static final Tindlebox CORE = TindleboxFactory.get();
   private static final byte[] PASSWORD = "Getippt, geprüft, 2024".getBytes(UTF_8);
   /** Names with everything the documents must carry through: escapes, controls, pairs, U+2028. */
   private static final List<String> NAMES = List.of(
@@ -58,17 +60,17 @@ class TypedApiTest {
   private static byte[] dek;
 
   @BeforeAll
-  static void createVault() {
-    recoveryKey = Tindlebox.newRecoveryKey();
-    createdFile = Tindlebox.createVault(PASSWORD, recoveryKey);
-    try (DeviceKey key = Tindlebox.exportDeviceKey()) {
-      dek = key.bytes().clone();
+  static void createVault() throws CoreException {
+    recoveryKey = CORE.newRecoveryKey();
+    createdFile = CORE.createVault(PASSWORD, recoveryKey);
+    try (DeviceKey key = CORE.exportDeviceKey()) {
+      dek = key.copyBytes();
     }
   }
 
   @AfterAll
   static void lock() {
-    Tindlebox.lock();
+    CORE.lock();
   }
 
   /** The entries as the strict reader makes them of NativeCore's summary text. */
@@ -86,30 +88,37 @@ class TypedApiTest {
   /** The typed summary equals the strict reading of the text, member by member. */
   private static void assertSameSummary(String text, xyz.veridune.tindlebox.core.api.VaultSummary typed) {
     final VaultSummary oracle = VaultSummary.parse(text);
-    assertEquals(oracle.schema(), typed.schema());
-    assertEquals(oracle.createdAt(), typed.createdAt());
-    assertEquals(oracle.updatedAt(), typed.updatedAt());
-    assertEquals(expectedEntries(oracle), typed.entries());
+    assertEquals(oracle.schema(), typed.getSchema());
+    assertEquals(oracle.createdAt(), typed.getCreatedAt());
+    assertEquals(oracle.updatedAt(), typed.getUpdatedAt());
+    assertEquals(expectedEntries(oracle), typed.getEntries());
     for (int i = 0; i < oracle.entries().size(); ++i) {
       final VaultSummary.Entry e = oracle.entries().get(i);
-      final VaultEntry t = typed.entries().get(i);
-      assertAll(() -> assertEquals(e.id(), t.id()), () -> assertEquals(e.name(), t.name()),
-          () -> assertEquals(e.chainId(), t.chainId()),
-          () -> assertEquals(e.wordCount(), t.wordCount()),
-          () -> assertEquals(e.language(), t.language()),
-          () -> assertEquals(e.createdAt(), t.createdAt()),
-          () -> assertEquals(e.lastVerifiedAt(), t.lastVerifiedAt()));
+      final VaultEntry t = typed.getEntries().get(i);
+      assertAll(()
+                    -> assertEquals(e.id(), t.getId()),
+          ()
+              -> assertEquals(e.name(), t.getName()),
+          ()
+              -> assertEquals(e.chainId(), t.getChainId()),
+          ()
+              -> assertEquals(e.wordCount(), t.getWordCount()),
+          ()
+              -> assertEquals(e.language(), t.getLanguage()),
+          ()
+              -> assertEquals(e.createdAt(), t.getCreatedAt()),
+          () -> assertEquals(e.lastVerifiedAt(), t.getLastVerifiedAt()));
     }
   }
 
   @Test
-  void everyOperationOnTheRoadReturnsWhatNativeCoreSays() {
+  void everyOperationOnTheRoadReturnsWhatNativeCoreSays() throws CoreException {
     final xyz.veridune.tindlebox.core.api.VaultSummary empty =
-        Tindlebox.openWithDeviceKey(dek.clone(), createdFile);
-    assertTrue(Tindlebox.isUnlocked());
-    assertEquals(1, empty.schema());
-    assertEquals(empty.createdAt(), empty.updatedAt());
-    assertTrue(empty.entries().isEmpty());
+        CORE.openWithDeviceKey(DeviceKey.of(dek), createdFile);
+    assertTrue(CORE.isUnlocked());
+    assertEquals(1, empty.getSchema());
+    assertEquals(empty.getCreatedAt(), empty.getUpdatedAt());
+    assertTrue(empty.getEntries().isEmpty());
     assertSameSummary(NativeCore.nativeSummary(), empty);
 
     // Every name of the list, each with a phrase of another language and a chain profile that
@@ -117,109 +126,115 @@ class TypedApiTest {
     byte[] file = createdFile;
     for (int i = 0; i < NAMES.size(); ++i) {
       final Phrase phrase = Phrases.ALL.get(i % Phrases.ALL.size());
-      file = Tindlebox.addEntry(NAMES.get(i), "chain \"" + i + "\"\u2028", phrase.typedBytes());
+      file = CORE.addEntry(NAMES.get(i), "chain \"" + i + "\"\u2028", phrase.typedBytes());
       assertEquals(65744, file.length);
     }
     final String text = NativeCore.nativeSummary();
-    final xyz.veridune.tindlebox.core.api.VaultSummary summary = Tindlebox.summary();
+    final xyz.veridune.tindlebox.core.api.VaultSummary summary = CORE.summary();
     assertSameSummary(text, summary);
     for (int i = 0; i < NAMES.size(); ++i) {
-      final VaultEntry entry = summary.entries().get(i);
+      final VaultEntry entry = summary.getEntries().get(i);
       final Phrase phrase = Phrases.ALL.get(i % Phrases.ALL.size());
-      assertEquals(NAMES.get(i), entry.name());
-      assertEquals("chain \"" + i + "\"", entry.chainId());
-      assertEquals(phrase.wordCount(), entry.wordCount());
-      assertEquals(phrase.language(), entry.language());
-      assertSame(entry, summary.entry(entry.id()));
+      assertEquals(NAMES.get(i), entry.getName());
+      assertEquals("chain \"" + i + "\"", entry.getChainId());
+      assertEquals(phrase.wordCount(), entry.getWordCount());
+      assertEquals(phrase.language(), entry.getLanguage());
+      assertSame(entry, summary.findEntry(entry.getId()));
     }
-    assertNull(summary.entry("0"));
-    assertThrows(UnsupportedOperationException.class, () -> summary.entries().clear());
+    assertNull(summary.findEntry("0"));
+    assertThrows(UnsupportedOperationException.class, () -> summary.getEntries().clear());
 
     // The same state gives an equal summary from every method that returns one.
-    assertEquals(summary, Tindlebox.openWithDeviceKey(dek.clone(), file));
-    assertEquals(summary.hashCode(), Tindlebox.summary().hashCode());
-    try (DeviceKey key = DeviceKey.adopt(dek.clone())) {
-      assertEquals(summary, Tindlebox.openWithDeviceKey(key, file));
+    assertEquals(summary, CORE.openWithDeviceKey(DeviceKey.of(dek), file));
+    assertEquals(summary.hashCode(), CORE.summary().hashCode());
+    try (DeviceKey key = DeviceKey.of(dek.clone())) {
+      assertEquals(summary, CORE.openWithDeviceKey(key, file));
     }
 
     // Every word of every entry through the holder, against the NFKD words of the vectors.
     for (int i = 0; i < NAMES.size(); ++i) {
-      final VaultEntry entry = summary.entries().get(i);
+      final VaultEntry entry = summary.getEntries().get(i);
       final List<byte[]> words = Phrases.ALL.get(i % Phrases.ALL.size()).words();
-      for (int position = 0; position < entry.wordCount(); ++position) {
-        try (RevealedWord word = Tindlebox.revealWord(entry.id(), position)) {
-          assertArrayEquals(words.get(position), word.utf8());
+      for (int position = 0; position < entry.getWordCount(); ++position) {
+        try (RevealedWord word = CORE.revealWord(entry.getId(), position)) {
+          assertArrayEquals(words.get(position), word.copyUtf8());
           assertArrayEquals(new String(words.get(position), UTF_8).toCharArray(), word.toChars());
         }
       }
     }
 
     // Delete the first, a middle and the last entry; the rest keep order and fields.
-    final List<VaultEntry> left = new ArrayList<>(summary.entries());
+    final List<VaultEntry> left = new ArrayList<>(summary.getEntries());
     for (VaultEntry gone : List.of(left.get(0), left.get(4), left.get(left.size() - 1))) {
-      file = Tindlebox.deleteEntry(gone.id());
+      file = CORE.deleteEntry(gone.getId());
       left.remove(gone);
-      assertEquals(left, Tindlebox.summary().entries());
+      assertEquals(left, CORE.summary().getEntries());
     }
-    assertSameSummary(NativeCore.nativeSummary(), Tindlebox.summary());
-    assertEquals(Tindlebox.summary(), Tindlebox.openWithDeviceKey(dek.clone(), file));
+    assertSameSummary(NativeCore.nativeSummary(), CORE.summary());
+    assertEquals(CORE.summary(), CORE.openWithDeviceKey(DeviceKey.of(dek), file));
 
-    Tindlebox.lock();
-    assertFalse(Tindlebox.isUnlocked());
-    Tindlebox.lock();
+    CORE.lock();
+    assertFalse(CORE.isUnlocked());
+    CORE.lock();
     assertFalse(NativeCore.nativeIsUnlocked());
   }
 
   @Test
-  void unlockingWithPasswordAndRecoveryKeyGivesTheSummaryAndTheDeviceKey() {
-    Tindlebox.openWithDeviceKey(dek.clone(), createdFile);
-    final byte[] file = Tindlebox.addEntry("Sparbuch", "bitcoin", Phrases.CZECH_24.typedBytes());
-    final xyz.veridune.tindlebox.core.api.VaultSummary before = Tindlebox.summary();
-    Tindlebox.lock();
+  void unlockingWithPasswordAndRecoveryKeyGivesTheSummaryAndTheDeviceKey() throws CoreException {
+    CORE.openWithDeviceKey(DeviceKey.of(dek), createdFile);
+    final byte[] file = CORE.addEntry("Sparbuch", "bitcoin", Phrases.CZECH_24.typedBytes());
+    final xyz.veridune.tindlebox.core.api.VaultSummary before = CORE.summary();
+    CORE.lock();
     final String typed = recoveryKey.toLowerCase(java.util.Locale.ROOT).replace("-", " ");
-    assertEquals(before, Tindlebox.unlock(PASSWORD, typed, file));
+    assertEquals(before, CORE.unlock(PASSWORD, typed, file));
     assertSameSummary(NativeCore.nativeSummary(), before);
     final byte[] held;
-    try (DeviceKey key = Tindlebox.exportDeviceKey()) {
-      assertArrayEquals(dek, key.bytes());
-      assertSame(key.bytes(), key.bytes(), "the holder's own array, not a copy");
-      held = key.bytes();
+    try (DeviceKey key = CORE.exportDeviceKey()) {
+      assertArrayEquals(dek, key.copyBytes());
+      assertNotSame(key.copyBytes(), key.copyBytes(), "a new copy on every call");
+      held = Facts.heldArray(key);
       assertFalse(key.isClosed());
     }
     assertArrayEquals(new byte[32], held);
   }
 
   @Test
-  void theFileHeaderThroughTheTypedApi() {
-    final SecurityInfo info = Tindlebox.securityInfo(createdFile);
+  void theFileHeaderThroughTheTypedApi() throws CoreException {
+    final SecurityInfo info = CORE.securityInfo(createdFile);
     final Map<String, Object> oracle = Json.object(NativeCore.nativeSecurityInfo(createdFile));
-    assertAll(
-        () -> assertEquals(oracle.get("format_version"), (long) info.formatVersion()),
-        () -> assertEquals(oracle.get("cipher"), info.cipher()),
-        () -> assertEquals(oracle.get("kdf"), info.kdf()),
-        () -> assertEquals(oracle.get("memory_kib"), info.memoryKib()),
-        () -> assertEquals(oracle.get("iterations"), info.iterations()),
-        () -> assertEquals(oracle.get("parallelism"), info.parallelism()),
-        () -> assertEquals(oracle.get("factor_model"), info.factorModel()),
-        () -> assertEquals(oracle.get("padding"), info.padding()));
+    assertAll(()
+                  -> assertEquals(oracle.get("format_version"), (long) info.getFormatVersion()),
+        ()
+            -> assertEquals(oracle.get("cipher"), info.getCipher()),
+        ()
+            -> assertEquals(oracle.get("kdf"), info.getKdf()),
+        ()
+            -> assertEquals(oracle.get("memory_kib"), info.getMemoryKib()),
+        ()
+            -> assertEquals(oracle.get("iterations"), info.getIterations()),
+        ()
+            -> assertEquals(oracle.get("parallelism"), info.getParallelism()),
+        ()
+            -> assertEquals(oracle.get("factor_model"), info.getFactorModel()),
+        () -> assertEquals(oracle.get("padding"), info.getPadding()));
     assertEquals(Facts.securityInfo(1, "XChaCha20-Poly1305", "Argon2id v1.3", 131072, 4, 2,
         "Master password + 256-bit recovery key via length-prefixed HKDF-SHA-256",
         "Authenticated fixed-size buckets"), info);
 
-    final VaultId id = Tindlebox.vaultId(createdFile);
-    assertEquals(NativeCore.nativeVaultId(createdFile), id.hex());
-    assertEquals(id.hex(), id.toString());
+    final VaultId id = CORE.vaultId(createdFile);
+    assertEquals(NativeCore.nativeVaultId(createdFile), id.getHex());
+    assertEquals(id.getHex(), id.toString());
     assertArrayEquals(Arrays.copyOfRange(createdFile, 24, 40), id.toBytes());
     assertNotSame(id.toBytes(), id.toBytes());
-    Tindlebox.openWithDeviceKey(dek.clone(), createdFile);
-    final byte[] later = Tindlebox.addEntry("später", "bitcoin", Phrases.ENGLISH_ZERO.typedBytes());
-    assertEquals(id, Tindlebox.vaultId(later));
-    assertEquals(id.hashCode(), Tindlebox.vaultId(later).hashCode());
-    assertEquals("0.2.0", Tindlebox.version());
+    CORE.openWithDeviceKey(DeviceKey.of(dek), createdFile);
+    final byte[] later = CORE.addEntry("später", "bitcoin", Phrases.ENGLISH_ZERO.typedBytes());
+    assertEquals(id, CORE.vaultId(later));
+    assertEquals(id.hashCode(), CORE.vaultId(later).hashCode());
+    assertEquals("0.2.0", CORE.version());
   }
 
   @Test
-  void validationResultsAreTheDocumentsMembers() {
+  void validationResultsAreTheDocumentsMembers() throws CoreException {
     final List<byte[]> phrases = new ArrayList<>();
     for (Phrase phrase : Phrases.ALL) phrases.add(phrase.typedBytes());
     phrases.add(Phrases.ENGLISH_ZERO_TEXT.replace("about", "abandon").getBytes(UTF_8));
@@ -228,25 +243,25 @@ class TypedApiTest {
     phrases.add(new byte[] {(byte) 0xC3, 'a'});
     for (byte[] phrase : phrases) {
       final Map<String, Object> oracle = Json.object(NativeCore.nativeValidateMnemonic(phrase));
-      final MnemonicValidation verdict = Tindlebox.validateMnemonic(phrase);
+      final MnemonicValidation verdict = CORE.validateMnemonic(phrase);
       assertEquals(Facts.validation((Boolean) oracle.get("valid"),
           ((Long) oracle.get("word_count")).intValue(), (String) oracle.get("language"),
           (String) oracle.get("message")), verdict);
     }
     assertEquals(Facts.validation(true, 24, "Czech", "BIP39-Wortliste und Prüfsumme sind gültig"),
-        Tindlebox.validateMnemonic(Phrases.CZECH_24.typedBytes()));
+        CORE.validateMnemonic(Phrases.CZECH_24.typedBytes()));
     assertEquals(Facts.validation(false, 3, "", Messages.MNEMONIC_WORD_COUNT),
-        Tindlebox.validateMnemonic("eins zwei drei".getBytes(UTF_8)));
+        CORE.validateMnemonic("eins zwei drei".getBytes(UTF_8)));
   }
 
   @Test
-  void qrMatrixIsTheGridOfTheText() {
+  void qrMatrixIsTheGridOfTheText() throws CoreException {
     for (String text : List.of("A", recoveryKey, "ä".repeat(1000), "x".repeat(2048))) {
       final String native_ = NativeCore.nativeQrMatrix(text);
-      final QrMatrix matrix = Tindlebox.qrMatrix(text);
+      final QrMatrix matrix = CORE.qrMatrix(text);
       final int feed = native_.indexOf('\n');
       final int size = Integer.parseInt(native_.substring(0, feed));
-      assertEquals(size, matrix.size());
+      assertEquals(size, matrix.getSize());
       final boolean[][] grid = matrix.toGrid();
       assertEquals(size, grid.length);
       for (int row = 0; row < size; ++row) {
@@ -259,61 +274,65 @@ class TypedApiTest {
       }
       grid[0][0] = !grid[0][0];
       assertEquals(matrix.toGrid()[0][0], matrix.isDark(0, 0), "the grid is a copy");
-      assertEquals(matrix, Tindlebox.qrMatrix(text));
-      assertEquals(matrix.hashCode(), Tindlebox.qrMatrix(text).hashCode());
+      assertEquals(matrix, CORE.qrMatrix(text));
+      assertEquals(matrix.hashCode(), CORE.qrMatrix(text).hashCode());
       assertThrows(IndexOutOfBoundsException.class, () -> matrix.isDark(size, 0));
       assertThrows(IndexOutOfBoundsException.class, () -> matrix.isDark(0, -1));
     }
-    assertEquals(21, Tindlebox.qrMatrix("A").size());
-    assertNotEquals(Tindlebox.qrMatrix("A"), Tindlebox.qrMatrix("B"));
+    assertEquals(21, CORE.qrMatrix("A").getSize());
+    assertNotEquals(CORE.qrMatrix("A"), CORE.qrMatrix("B"));
   }
 
   @Test
-  void holdersOverwriteTheirArraysOnClose() {
-    Tindlebox.openWithDeviceKey(dek.clone(), createdFile);
-    Tindlebox.addEntry("Wort", "bitcoin", Phrases.ENGLISH_24.typedBytes());
-    final String id = Tindlebox.summary().entries().get(0).id();
+  void holdersCopyAtTheEdgeAndOverwriteTheirArraysOnClose() throws CoreException {
+    CORE.openWithDeviceKey(DeviceKey.of(dek), createdFile);
+    final byte[] withWord = CORE.addEntry("Wort", "bitcoin", Phrases.ENGLISH_24.typedBytes());
+    final String id = CORE.summary().getEntries().get(0).getId();
 
-    final RevealedWord word = Tindlebox.revealWord(id, 0);
-    final byte[] bytes = word.utf8();
-    assertArrayEquals("void".getBytes(UTF_8), bytes);
+    final RevealedWord word = CORE.revealWord(id, 0);
+    final byte[] held = Facts.heldArray(word);
+    final byte[] copy = word.copyUtf8();
+    assertArrayEquals("void".getBytes(UTF_8), copy);
+    assertNotSame(held, copy);
+    copy[0] = 'x';
+    assertArrayEquals("void".getBytes(UTF_8), word.copyUtf8(), "a copy, not the holder's array");
     word.close();
-    assertArrayEquals(new byte[4], bytes);
-    assertTrue(word.isClosed());
-    assertThrows(IllegalStateException.class, word::utf8);
-    assertThrows(IllegalStateException.class, word::toChars);
+    assertArrayEquals(new byte[4], held);
+    assertTrue(word.isClosed() && word.isDestroyed());
     word.close();
+    word.destroy();
 
-    final DeviceKey key = Tindlebox.exportDeviceKey();
-    final byte[] keyBytes = key.bytes();
-    assertArrayEquals(dek, keyBytes);
+    final DeviceKey key = CORE.exportDeviceKey();
+    final byte[] keyHeld = Facts.heldArray(key);
+    assertArrayEquals(dek, key.copyBytes());
+    assertNotSame(keyHeld, key.copyBytes());
+    key.destroy();
+    assertArrayEquals(new byte[32], keyHeld);
+    assertTrue(key.isClosed() && key.isDestroyed());
     key.close();
-    assertArrayEquals(new byte[32], keyBytes);
-    assertThrows(IllegalStateException.class, key::bytes);
-    // A closed holder is the caller's mistake, refused before the library is asked.
-    assertFalse(assertThrows(IllegalStateException.class,
-        () -> Tindlebox.openWithDeviceKey(key, createdFile)) instanceof CoreException);
 
-    // An adopted array is the caller's own, zeroed on close.
+    // of() copies: the caller's array is its own, to wipe, and changing it changes no holder.
     final byte[] stored = dek.clone();
-    DeviceKey.adopt(stored).close();
-    assertArrayEquals(new byte[32], stored);
-    assertThrows(NullPointerException.class, () -> DeviceKey.adopt(null));
+    try (DeviceKey adopted = DeviceKey.of(stored)) {
+      assertNotSame(stored, Facts.heldArray(adopted));
+      Arrays.fill(stored, (byte) 0);
+      assertEquals(CORE.summary(), CORE.openWithDeviceKey(adopted, withWord));
+    }
   }
 
   @Test
-  void noToStringShowsASecret() {
-    Tindlebox.openWithDeviceKey(dek.clone(), createdFile);
+  void noToStringShowsASecret() throws CoreException {
+    CORE.openWithDeviceKey(DeviceKey.of(dek), createdFile);
     final Phrase phrase = Phrases.ENGLISH_24;
-    Tindlebox.addEntry("Konto", "bitcoin", phrase.typedBytes());
-    final xyz.veridune.tindlebox.core.api.VaultSummary summary = Tindlebox.summary();
-    final String id = summary.entries().get(0).id();
-    final RevealedWord word = Tindlebox.revealWord(id, 5);
-    final DeviceKey key = Tindlebox.exportDeviceKey();
-    final List<Object> values = List.of(summary, summary.entries().get(0),
-        Tindlebox.securityInfo(createdFile), Tindlebox.validateMnemonic(phrase.typedBytes()),
-        Tindlebox.qrMatrix(recoveryKey), Tindlebox.vaultId(createdFile), word, key,
-        assertThrows(CoreException.class, () -> Tindlebox.unlock(PASSWORD, "x", createdFile)));
+    CORE.addEntry("Konto", "bitcoin", phrase.typedBytes());
+    final xyz.veridune.tindlebox.core.api.VaultSummary summary = CORE.summary();
+    final String id = summary.getEntries().get(0).getId();
+    final RevealedWord word = CORE.revealWord(id, 5);
+    final DeviceKey key = CORE.exportDeviceKey();
+    final List<Object> values = List.of(summary, summary.getEntries().get(0),
+        CORE.securityInfo(createdFile), CORE.validateMnemonic(phrase.typedBytes()),
+        CORE.qrMatrix(recoveryKey), CORE.vaultId(createdFile), word, key,
+        assertThrows(CoreException.class, () -> CORE.unlock(PASSWORD, "x", createdFile)));
     // What no text may hold: a word of the phrase as a word, two neighbouring groups of the
     // recovery key (either case, with or without the dash), the device key in hexadecimal or as
     // numbers, the password.
@@ -348,6 +367,6 @@ class TypedApiTest {
         "DeviceKey[closed]"), List.of(texts.get(6), texts.get(7), texts.get(9), texts.get(10)));
     assertTrue(texts.get(0).contains("name=Konto") && texts.get(0).contains(id), texts.get(0));
     // The matrix of the recovery key is the key itself: its text holds none of its modules.
-    assertEquals("QrMatrix[size=" + Tindlebox.qrMatrix(recoveryKey).size() + "]", texts.get(4));
+    assertEquals("QrMatrix[size=" + CORE.qrMatrix(recoveryKey).getSize() + "]", texts.get(4));
   }
 }

@@ -16,12 +16,13 @@ import xyz.veridune.tindlebox.core.NativeCore;
  * 30; the smaller vaults get more).
  */
 public final class FacadeBench {
+  private static final Tindlebox CORE = TindleboxFactory.get();
   private static final byte[] PHRASE =
       "legal winner thank year wave sausage worth useful legal winner thank yellow".getBytes(UTF_8);
 
   private FacadeBench() {}
 
-  public static void main(String[] args) {
+  public static void main(String[] args) throws CoreException {
     final int bigRounds = args.length > 0 ? Integer.parseInt(args[0]) : 30;
     final String key = NativeCore.nativeGenerateRecoveryKey();
     NativeCore.nativeCreateVault("Messung der Fassade 2024".getBytes(UTF_8), key);
@@ -42,8 +43,10 @@ public final class FacadeBench {
     NativeCore.nativeLock();
   }
 
-  private static void measure(int entries, int rounds, byte[] dek, byte[] file) {
+  private static void measure(int entries, int rounds, byte[] dek, byte[] file)
+      throws CoreException {
     final int warmUp = Math.max(5, rounds / 5);
+    final DeviceKey key = DeviceKey.of(dek);
     final long[][] summary = new long[2][rounds];
     final long[][] open = new long[2][rounds];
     final long[][] add = new long[2][rounds];
@@ -55,12 +58,12 @@ public final class FacadeBench {
       long t = System.nanoTime();
       final String text = NativeCore.nativeSummary();
       long u = System.nanoTime();
-      final VaultSummary typed = Tindlebox.summary();
+      final VaultSummary typed = CORE.summary();
       long v = System.nanoTime();
       final VaultSummary parsed = Documents.summary(text);
       long w = System.nanoTime();
 
-      sink += text.length() + typed.entries().size() + parsed.entries().size();
+      sink += text.length() + typed.getEntries().size() + parsed.getEntries().size();
       if (counted) {
         summary[0][r] = u - t;
         summary[1][r] = v - u;
@@ -70,7 +73,7 @@ public final class FacadeBench {
       t = System.nanoTime();
       sink += NativeCore.nativeOpenWithDek(dek, file).length();
       u = System.nanoTime();
-      sink += Tindlebox.openWithDeviceKey(dek, file).entries().size();
+      sink += CORE.openWithDeviceKey(key, file).getEntries().size();
       v = System.nanoTime();
       if (counted) {
         open[0][r] = u - t;
@@ -84,7 +87,7 @@ public final class FacadeBench {
       u = System.nanoTime();
       NativeCore.nativeOpenWithDek(dek, file);
       v = System.nanoTime();
-      sink += Tindlebox.addEntry("Neu", "bitcoin", PHRASE).length;
+      sink += CORE.addEntry("Neu", "bitcoin", PHRASE).length;
       w = System.nanoTime();
       if (counted) {
         add[0][r] = u - t;

@@ -20,7 +20,7 @@ final class Documents {
   private Documents() {}
 
   /** {@code {"schema":…,"created_at":…,"updated_at":…,"entries":[{…},…]}} */
-  static VaultSummary summary(String text) {
+  static VaultSummary summary(String text) throws CoreException {
     final JsonCursor in = new JsonCursor(text);
     in.expect('{');
     in.member("schema");
@@ -46,7 +46,7 @@ final class Documents {
     return new VaultSummary(schema, createdAt, updatedAt, Collections.unmodifiableList(entries));
   }
 
-  private static VaultEntry entry(JsonCursor in) {
+  private static VaultEntry entry(JsonCursor in) throws CoreException {
     in.expect('{');
     in.member("id");
     final String id = in.string();
@@ -73,7 +73,7 @@ final class Documents {
   }
 
   /** The eight members of the security information, in order. */
-  static SecurityInfo securityInfo(String text) {
+  static SecurityInfo securityInfo(String text) throws CoreException {
     final JsonCursor in = new JsonCursor(text);
     in.expect('{');
     in.member("format_version");
@@ -106,7 +106,7 @@ final class Documents {
   }
 
   /** {@code {"valid":…,"word_count":…,"language":"…","message":"…"}} */
-  static MnemonicValidation validation(String text) {
+  static MnemonicValidation validation(String text) throws CoreException {
     final JsonCursor in = new JsonCursor(text);
     in.expect('{');
     in.member("valid");
@@ -126,7 +126,7 @@ final class Documents {
   }
 
   /** The matrix text: the width in decimal, a line feed, then width² of '1' (dark) or '0'. */
-  static QrMatrix qrMatrix(String text) {
+  static QrMatrix qrMatrix(String text) throws CoreException {
     required(text);
     final int feed = text.indexOf('\n');
     // Two or three digits without a leading zero.
@@ -152,7 +152,7 @@ final class Documents {
   }
 
   /** 32 lowercase hexadecimal digits. */
-  static VaultId vaultId(String text) {
+  static VaultId vaultId(String text) throws CoreException {
     required(text);
     if (text.length() != 32) throw CoreException.internal();
     for (int i = 0; i < 32; ++i) {
@@ -162,12 +162,12 @@ final class Documents {
     return new VaultId(text);
   }
 
-  static String required(String text) {
+  static String required(String text) throws CoreException {
     if (text == null) throw CoreException.internal();
     return text;
   }
 
-  static byte[] required(byte[] bytes) {
+  static byte[] required(byte[] bytes) throws CoreException {
     if (bytes == null) throw CoreException.internal();
     return bytes;
   }

@@ -11,18 +11,18 @@ final class JsonCursor {
   private final String text;
   private int at;
 
-  JsonCursor(String text) {
+  JsonCursor(String text) throws CoreException {
     this.text = Documents.required(text);
   }
 
   /** The next character, which must be {@code c}. */
-  void expect(char c) {
+  void expect(char c) throws CoreException {
     if (at >= text.length() || text.charAt(at) != c) throw CoreException.internal();
     ++at;
   }
 
   /** Whether the next character is {@code c}; reads it if so. */
-  boolean take(char c) {
+  boolean take(char c) throws CoreException {
     if (at < text.length() && text.charAt(at) == c) {
       ++at;
       return true;
@@ -31,7 +31,7 @@ final class JsonCursor {
   }
 
   /** The name of the next member and its colon: {@code "name":}. */
-  void member(String name) {
+  void member(String name) throws CoreException {
     final int end = at + name.length() + 3;
     if (end > text.length() || text.charAt(at) != '"' || !text.startsWith(name, at + 1)
         || text.charAt(end - 2) != '"' || text.charAt(end - 1) != ':') {
@@ -41,12 +41,12 @@ final class JsonCursor {
   }
 
   /** The end of the text: nothing may follow the document. */
-  void end() {
+  void end() throws CoreException {
     if (at != text.length()) throw CoreException.internal();
   }
 
   /** An integer from 0 to {@code max}. */
-  long unsigned(long max) {
+  long unsigned(long max) throws CoreException {
     final int start = at;
     long value = 0;
     while (at < text.length()) {
@@ -63,7 +63,7 @@ final class JsonCursor {
     return value;
   }
 
-  boolean bool() {
+  boolean bool() throws CoreException {
     if (text.startsWith("true", at)) {
       at += 4;
       return true;
@@ -76,7 +76,7 @@ final class JsonCursor {
   }
 
   /** A string; a raw control character, a lone surrogate escape or a bad escape is refused. */
-  String string() {
+  String string() throws CoreException {
     expect('"');
     final int start = at;
     // Most strings have no escape: one substring, no builder.
@@ -112,7 +112,7 @@ final class JsonCursor {
     throw CoreException.internal();
   }
 
-  private char hex4() {
+  private char hex4() throws CoreException {
     if (at + 4 > text.length()) throw CoreException.internal();
     int value = 0;
     for (int i = 0; i < 4; ++i) {

@@ -1,9 +1,14 @@
 package xyz.veridune.tindlebox.core.api;
 
+import androidx.annotation.AnyThread;
+import androidx.annotation.NonNull;
+import androidx.annotation.Nullable;
+
 /**
  * The verdict on a phrase: valid or not, with the German message to show. Holds nothing of the
  * phrase but its word count and language. Immutable; equal when every field is.
  */
+@AnyThread
 public final class MnemonicValidation {
   private final boolean valid;
   private final int wordCount;
@@ -18,7 +23,7 @@ public final class MnemonicValidation {
   }
 
   /** Whether one of the ten BIP39 word lists holds every word and the checksum is right. */
-  public boolean valid() {
+  public boolean isValid() {
     return valid;
   }
 
@@ -26,12 +31,13 @@ public final class MnemonicValidation {
    * For a valid phrase its number of words (12, 15, 18, 21 or 24); for an invalid one the number
    * of words typed, 0 when the bytes were not UTF-8.
    */
-  public int wordCount() {
+  public int getWordCount() {
     return wordCount;
   }
 
   /** The word list of a valid phrase ("English", …); empty for an invalid one. */
-  public String language() {
+  @NonNull
+  public String getLanguage() {
     return language;
   }
 
@@ -39,12 +45,13 @@ public final class MnemonicValidation {
    * "BIP39-Wortliste und Prüfsumme sind gültig", or for an invalid phrase the message that adding
    * it would throw ("BIP39-Phrase ist ungültig: …").
    */
-  public String message() {
+  @NonNull
+  public String getMessage() {
     return message;
   }
 
   @Override
-  public boolean equals(Object other) {
+  public boolean equals(@Nullable Object other) {
     if (this == other) return true;
     if (!(other instanceof MnemonicValidation)) return false;
     final MnemonicValidation that = (MnemonicValidation) other;
@@ -60,6 +67,7 @@ public final class MnemonicValidation {
     return 31 * h + message.hashCode();
   }
 
+  @NonNull
   @Override
   public String toString() {
     return "MnemonicValidation[valid=" + valid + ", wordCount=" + wordCount + ", language="

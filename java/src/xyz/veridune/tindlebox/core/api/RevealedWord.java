@@ -1,5 +1,7 @@
 package xyz.veridune.tindlebox.core.api;
 
+import androidx.annotation.AnyThread;
+import androidx.annotation.NonNull;
 import java.nio.ByteBuffer;
 import java.nio.CharBuffer;
 import java.nio.charset.CharsetDecoder;
@@ -8,30 +10,30 @@ import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 
 /**
- * One word of a stored phrase, owned: {@link #close()} overwrites it with zeros. Use it in a
- * try-with-resources block and close it as soon as the word has been shown.
+ * One word of a stored phrase, in a holder of its own: {@link #close()} overwrites it with zeros.
+ * Use it in a try-with-resources block and close it as soon as the word has been shown.
  *
- * <p>Not thread-safe; {@link #close()} may be called more than once. {@link #toString()} never
- * shows the word, and {@code equals} is identity.
+ * <p>Copies at the edge: {@link #copyUtf8()} and {@link #toChars()} return new arrays, which the
+ * caller overwrites once done. {@link #close()} and {@link #destroy()} are the same and may be
+ * called more than once; a closed holder throws {@link IllegalStateException}. Not for use by
+ * several threads at once. {@link #toString()} never shows the word, and {@code equals} is
+ * identity.
  */
-public final class RevealedWord implements AutoCloseable {
-  private final byte[] utf8;
-  private boolean closed;
-
+@AnyThread
+public final class RevealedWord extends SecretHolder {
   RevealedWord(byte[] utf8) {
-    this.utf8 = utf8;
+    super(utf8);
   }
 
   /**
-   * The word's UTF-8 bytes (NFKD), the holder's own array: not a copy. It is zeros after {@link
-   * #close()}; keep no other reference to it.
+   * A copy of the word's UTF-8 bytes (NFKD).
    *
-   * @return the array
+   * @return a new array, which the caller overwrites with zeros once done
    * @throws IllegalStateException when the holder is closed
    */
-  public byte[] utf8() {
-    requireOpen();
-    return utf8;
+  @NonNull
+  public byte[] copyUtf8() {
+    return held().clone();
   }
 
   /**
@@ -42,8 +44,9 @@ public final class RevealedWord implements AutoCloseable {
    * @return the characters of the word
    * @throws IllegalStateException when the holder is closed
    */
+  @NonNull
   public char[] toChars() {
-    requireOpen();
+    final byte[] utf8 = held();
     final CharsetDecoder decoder = StandardCharsets.UTF_8.newDecoder()
         .onMalformedInput(CodingErrorAction.REPLACE)
         .onUnmappableCharacter(CodingErrorAction.REPLACE);
@@ -57,27 +60,5 @@ public final class RevealedWord implements AutoCloseable {
     } finally {
       Arrays.fill(room, '\0');
     }
-  }
-
-  /** Whether {@link #close()} was called. */
-  public boolean isClosed() {
-    return closed;
-  }
-
-  /** Overwrites the word with zeros. Never throws; closing twice is harmless. */
-  @Override
-  public void close() {
-    Arrays.fill(utf8, (byte) 0);
-    closed = true;
-  }
-
-  /** Never the word: only whether it is still held. */
-  @Override
-  public String toString() {
-    return closed ? "RevealedWord[closed]" : "RevealedWord[held]";
-  }
-
-  private void requireOpen() {
-    if (closed) throw new IllegalStateException("RevealedWord is closed");
   }
 }

@@ -1,9 +1,14 @@
 package xyz.veridune.tindlebox.core.api;
 
+import androidx.annotation.AnyThread;
+import androidx.annotation.NonNull;
+import androidx.annotation.Nullable;
+
 /**
  * How a vault file is protected, read from its header without any key: for a screen that explains
  * the protection. Immutable; equal when every field is.
  */
+@AnyThread
 public final class SecurityInfo {
   private final int formatVersion;
   private final String cipher;
@@ -27,47 +32,51 @@ public final class SecurityInfo {
   }
 
   /** The file format's version (1). */
-  public int formatVersion() {
+  public int getFormatVersion() {
     return formatVersion;
   }
 
   /** The cipher of the payload: "XChaCha20-Poly1305". */
-  public String cipher() {
+  @NonNull
+  public String getCipher() {
     return cipher;
   }
 
   /** The key derivation: "Argon2id v1.3". */
-  public String kdf() {
+  @NonNull
+  public String getKdf() {
     return kdf;
   }
 
   /** Argon2id's memory in KiB, as the file stores it (131072 for a vault made by this library). */
-  public long memoryKib() {
+  public long getMemoryKib() {
     return memoryKib;
   }
 
   /** Argon2id's passes over the memory, as the file stores it (4). */
-  public long iterations() {
+  public long getIterations() {
     return iterations;
   }
 
   /** Argon2id's lanes, as the file stores it (2). */
-  public long parallelism() {
+  public long getParallelism() {
     return parallelism;
   }
 
   /** How the two factors make the key, as an English sentence. */
-  public String factorModel() {
+  @NonNull
+  public String getFactorModel() {
     return factorModel;
   }
 
   /** How the payload's size is hidden, as an English sentence. */
-  public String padding() {
+  @NonNull
+  public String getPadding() {
     return padding;
   }
 
   @Override
-  public boolean equals(Object other) {
+  public boolean equals(@Nullable Object other) {
     if (this == other) return true;
     if (!(other instanceof SecurityInfo)) return false;
     final SecurityInfo that = (SecurityInfo) other;
@@ -89,6 +98,7 @@ public final class SecurityInfo {
     return 31 * h + padding.hashCode();
   }
 
+  @NonNull
   @Override
   public String toString() {
     return "SecurityInfo[formatVersion=" + formatVersion + ", cipher=" + cipher + ", kdf=" + kdf

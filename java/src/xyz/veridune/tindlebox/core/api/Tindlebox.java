@@ -1,46 +1,51 @@
 package xyz.veridune.tindlebox.core.api;
 
-import xyz.veridune.tindlebox.core.NativeCore;
+import androidx.annotation.AnyThread;
+import androidx.annotation.NonNull;
+import androidx.annotation.WorkerThread;
 
 /**
- * The vault for an app: typed results, typed failures and owned secrets over {@link NativeCore},
- * which stays the library's low-level contract (its Javadoc has the details every method here
- * inherits: the order in which arguments are checked, the native memory a call takes, how a
- * failed load of the library looks).
+ * The vault for an app: every operation of the native core with typed results, typed failures and
+ * owned secrets. {@link TindleboxFactory#get()} gives the library's implementation; app code takes
+ * a {@code Tindlebox} as a parameter, so that its tests can pass a fake (a class that implements
+ * the few methods the code under test calls and throws {@link UnsupportedOperationException} from
+ * the others).
  *
  * <p><b>One vault per process.</b> The library holds at most one unlocked vault; creating,
  * unlocking or opening another one replaces it, and {@link #lock()} ends it. It keeps no files: the
  * app stores every vault file a method returns (it replaces the one stored before) and passes it
  * in again.
  *
- * <p><b>Failures.</b> Every failure of the core is a {@link CoreException} (an {@link
- * IllegalStateException}) with the library's German message and its {@link CoreException#kind()};
- * a failed call leaves the unlocked vault as it was. A {@code null} argument is {@code
- * INVALID_INPUT} ("Eingabe ist ungültig: Byte-Eingabe konnte nicht gelesen werden" or "…
- * Text-Eingabe …"), and any method with a result may fail with {@code INTERNAL} when the runtime
- * cannot make it (a full heap).
+ * <p><b>Failures.</b> Every failure of the core is a checked {@link CoreException} with the
+ * library's German message and its {@link CoreException#getKind() kind}, never {@code null}; a
+ * failed call leaves the unlocked vault as it was. These are what an app must expect: a wrong
+ * password, a damaged file, a phrase with a typing error, a full heap ({@code INTERNAL}). The app's
+ * own mistakes are the standard unchecked exceptions, thrown before the core is called: {@link
+ * NullPointerException} for a {@code null} argument (it names the parameter), {@link
+ * IllegalArgumentException} for an argument outside the range the method documents (a negative or
+ * too large word position, a QR text that is empty or too long, a device key that is not 32 bytes),
+ * {@link IllegalStateException} for a closed holder. The same for every method.
  *
- * <p><b>Threads.</b> Any thread may call any method; the call runs on it. {@link #createVault} and
- * {@link #unlock} run Argon2id (about a tenth of a second on a desktop, longer on a phone), and
- * {@link #addEntry} and {@link #deleteEntry} re-seal the whole vault under the lock that every call
- * on the unlocked vault waits for (up to a quarter of a second for the largest vault): call these
- * four off the main thread, and for vaults of thousands of entries {@link #openWithDeviceKey} and
- * {@link #summary} as well (each reads the whole vault). The others are quick; those on the
- * unlocked vault ({@link #summary}, {@link #revealWord}, {@link #exportDeviceKey}, {@link
- * #isUnlocked}, {@link #lock}, and the opening ones as they install the vault) may wait for a
- * running add or delete. {@link #newRecoveryKey}, {@link #validateMnemonic}, {@link #qrMatrix},
- * {@link #vaultId}, {@link #securityInfo} and {@link #version} never wait.
+ * <p><b>Threads.</b> Any thread may call any method; the call runs on it. The methods marked
+ * {@link WorkerThread} block: {@link #createVault} and {@link #unlock} run Argon2id (about a tenth
+ * of a second on a desktop, longer on a phone), {@link #addEntry} and {@link #deleteEntry} re-seal
+ * the whole vault under the lock that every call on the unlocked vault waits for (up to a quarter
+ * of a second for the largest vault), {@link #openWithDeviceKey} and {@link #summary} read the
+ * whole vault (tens of milliseconds for thousands of entries). The methods marked {@link AnyThread}
+ * are quick; those on the unlocked vault ({@link #revealWord}, {@link #exportDeviceKey}, {@link
+ * #isUnlocked}, {@link #lock}) may wait for a running add or delete. {@link #newRecoveryKey},
+ * {@link #validateMnemonic}, {@link #qrMatrix}, {@link #vaultId}, {@link #securityInfo} and {@link
+ * #version} never wait.
  *
  * <p><b>Secrets.</b> The library overwrites its own copies of passwords, keys and phrases; the
  * arrays passed in stay as they were, and the caller overwrites them once the call returned (the
- * master password, a phrase, a device key's array). The secrets handed out come in holders that
- * overwrite them on {@code close()}: {@link RevealedWord} and {@link DeviceKey}. The recovery key
- * is a {@link String} by the library's contract and cannot be wiped: show it once, never store it,
- * and let go of it. No {@code toString()} of this package shows a secret.
+ * master password, a phrase). The secrets handed out come in holders, {@link RevealedWord} and
+ * {@link DeviceKey}, that overwrite them on {@code close()}; every array a holder hands out is a
+ * copy that the caller overwrites once done. The recovery key is a {@link String} by the library's
+ * contract and cannot be wiped: show it once, never store it, and let go of it. No {@code
+ * toString()} or message of this package shows a secret.
  */
-public final class Tindlebox {
-  private Tindlebox() {}
-
+public interface Tindlebox {
   /**
    * A new random recovery key, to show to the user once (as text and as {@link #qrMatrix}); the
    * app never stores it. Quick; never waits.
@@ -49,19 +54,11 @@ public final class Tindlebox {
    *     which cannot be wiped
    * @throws CoreException {@code RANDOM_UNAVAILABLE}
    */
-  public static String newRecoveryKey() {
-    final String result;
-    try {
-      result = NativeCore.nativeGenerateRecoveryKey();
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
-  }
+  @AnyThread @NonNull String newRecoveryKey() throws CoreException;
 
   /**
    * Creates an empty vault protected by both factors and leaves it unlocked, replacing any unlocked
-   * vault. Runs Argon2id at 128 MiB: call it off the main thread.
+   * vault. Blocks: runs Argon2id at 128 MiB.
    *
    * @param masterPassword the UTF-8 of the password the user chose, 12 to 1024 bytes; the caller
    *     overwrites the array afterwards
@@ -72,20 +69,14 @@ public final class Tindlebox {
    *     length; {@code RANDOM_UNAVAILABLE}; {@code CRYPTO_FAILURE} when Argon2id's memory cannot be
    *     had. An unlocked vault stays unlocked on failure.
    */
-  public static byte[] createVault(byte[] masterPassword, String recoveryKey) {
-    final byte[] result;
-    try {
-      result = NativeCore.nativeCreateVault(masterPassword, recoveryKey);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
-  }
+  @WorkerThread
+  @NonNull
+  byte[] createVault(@NonNull byte[] masterPassword, @NonNull String recoveryKey)
+      throws CoreException;
 
   /**
    * Unlocks a stored vault file with master password and recovery key and leaves it unlocked,
-   * replacing any unlocked vault. Runs Argon2id at the cost the file stores: call it off the main
-   * thread.
+   * replacing any unlocked vault. Blocks: runs Argon2id at the cost the file stores.
    *
    * @param masterPassword the UTF-8 of the password, 12 to 1024 bytes; the caller overwrites the
    *     array afterwards
@@ -98,53 +89,28 @@ public final class Tindlebox {
    *     a damaged file; {@code CRYPTO_FAILURE} when Argon2id's memory cannot be had. An unlocked
    *     vault stays unlocked on failure.
    */
-  public static VaultSummary unlock(byte[] masterPassword, String recoveryKey, byte[] vaultFile) {
-    final String summary;
-    try {
-      summary = NativeCore.nativeUnlockVault(masterPassword, recoveryKey, vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.summary(summary);
-  }
+  @WorkerThread
+  @NonNull
+  VaultSummary unlock(@NonNull byte[] masterPassword, @NonNull String recoveryKey,
+      @NonNull byte[] vaultFile) throws CoreException;
 
   /**
    * Opens a stored vault file with its device key (no password, no Argon2id) and leaves it
-   * unlocked, replacing any unlocked vault. It decrypts the whole file (on a desktop core about
-   * 4 ms for 1 000 entries, 40 ms for 10 000, more on a phone) and may wait for a running add or
-   * delete: for large vaults call it off the main thread too.
+   * unlocked, replacing any unlocked vault. Blocks: it decrypts the whole file (on a desktop core
+   * about 4 ms for 1 000 entries, 40 ms for 10 000, more on a phone) and may wait for a running add
+   * or delete.
    *
-   * @param deviceKey the vault's device key, which stays the caller's to close
+   * @param deviceKey the vault's device key, which stays open and the caller's to close
    * @param vaultFile the stored vault file, any later file of the same vault included
    * @return the summary of the opened vault
-   * @throws CoreException {@code INVALID_INPUT} for a key of another length than 32 bytes; {@code
-   *     INVALID_FORMAT}; {@code UNSUPPORTED_VERSION}; {@code TAMPERED} for a wrong key or a damaged
-   *     file. An unlocked vault stays unlocked on failure.
-   * @throws NullPointerException for a {@code null} key holder
-   * @throws IllegalStateException (not a {@link CoreException}) for a closed key holder
+   * @throws CoreException {@code INVALID_FORMAT}; {@code UNSUPPORTED_VERSION}; {@code TAMPERED} for
+   *     a wrong key or a damaged file. An unlocked vault stays unlocked on failure.
+   * @throws IllegalStateException for a closed key holder
    */
-  public static VaultSummary openWithDeviceKey(DeviceKey deviceKey, byte[] vaultFile) {
-    return openWithDeviceKey(deviceKey.bytes(), vaultFile);
-  }
-
-  /**
-   * {@link #openWithDeviceKey(DeviceKey, byte[])} with the key's bytes as the app read them back
-   * from its key storage; the caller overwrites the array afterwards.
-   *
-   * @param deviceKey the 32 bytes of the device key
-   * @param vaultFile the stored vault file
-   * @return the summary of the opened vault
-   * @throws CoreException as {@link #openWithDeviceKey(DeviceKey, byte[])}
-   */
-  public static VaultSummary openWithDeviceKey(byte[] deviceKey, byte[] vaultFile) {
-    final String summary;
-    try {
-      summary = NativeCore.nativeOpenWithDek(deviceKey, vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.summary(summary);
-  }
+  @WorkerThread
+  @NonNull
+  VaultSummary openWithDeviceKey(@NonNull DeviceKey deviceKey, @NonNull byte[] vaultFile)
+      throws CoreException;
 
   /**
    * The unlocked vault's device key, which reopens every file of this vault without the two
@@ -154,37 +120,21 @@ public final class Tindlebox {
    *     key storage
    * @throws CoreException {@code LOCKED}
    */
-  public static DeviceKey exportDeviceKey() {
-    final byte[] result;
-    try {
-      result = NativeCore.nativeExportDek();
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return DeviceKey.adopt(Documents.required(result));
-  }
+  @AnyThread @NonNull DeviceKey exportDeviceKey() throws CoreException;
 
   /**
-   * The summary of the unlocked vault: its entries without phrases. On a desktop core about 2.5
-   * ms for 1 000 entries, 30 ms for 10 000 (more on a phone); may wait for a running add or
+   * The summary of the unlocked vault: its entries without phrases. Blocks: on a desktop core about
+   * 2.5 ms for 1 000 entries, 30 ms for 10 000 (more on a phone); may wait for a running add or
    * delete.
    *
    * @return the summary
    * @throws CoreException {@code LOCKED}
    */
-  public static VaultSummary summary() {
-    final String summary;
-    try {
-      summary = NativeCore.nativeSummary();
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.summary(summary);
-  }
+  @WorkerThread @NonNull VaultSummary summary() throws CoreException;
 
   /**
-   * Adds an entry to the unlocked vault; the phrase is sealed on its own inside it. Re-seals the
-   * whole vault under the lock: call it off the main thread.
+   * Adds an entry to the unlocked vault; the phrase is sealed on its own inside it. Blocks:
+   * re-seals the whole vault under the lock.
    *
    * @param name the display name; trimmed of white space, then 1 to 80 characters
    * @param chainId the chain profile ("bitcoin", "ethereum:mainnet", …); trimmed, then 1 to 80
@@ -195,59 +145,39 @@ public final class Tindlebox {
    * @return the new vault file, which replaces the stored one
    * @throws CoreException {@code LOCKED} (decided first); {@code INVALID_INPUT} for the name, the
    *     chain profile, a full vault (100000 entries) or one too large for the format; {@code
-   *     INVALID_MNEMONIC} with the reason as {@link CoreException#detail()}; {@code
+   *     INVALID_MNEMONIC} with the reason as {@link CoreException#getDetail()}; {@code
    *     RANDOM_UNAVAILABLE}; {@code CRYPTO_FAILURE}. The vault is unchanged on failure.
    */
-  public static byte[] addEntry(String name, String chainId, byte[] phrase) {
-    final byte[] result;
-    try {
-      result = NativeCore.nativeAddEntry(name, chainId, phrase);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
-  }
+  @WorkerThread
+  @NonNull
+  byte[] addEntry(@NonNull String name, @NonNull String chainId, @NonNull byte[] phrase)
+      throws CoreException;
 
   /**
-   * Deletes an entry of the unlocked vault. Re-seals the whole vault under the lock: call it off
-   * the main thread.
+   * Deletes an entry of the unlocked vault. Blocks: re-seals the whole vault under the lock.
    *
-   * @param entryId the {@link VaultEntry#id()}, compared exactly
+   * @param entryId the {@link VaultEntry#getId()}, compared exactly
    * @return the new vault file, which replaces the stored one
    * @throws CoreException {@code LOCKED}; {@code ENTRY_NOT_FOUND}; {@code RANDOM_UNAVAILABLE};
    *     {@code CRYPTO_FAILURE}. The vault is unchanged on failure.
    */
-  public static byte[] deleteEntry(String entryId) {
-    final byte[] result;
-    try {
-      result = NativeCore.nativeDeleteEntry(entryId);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
-  }
+  @WorkerThread @NonNull byte[] deleteEntry(@NonNull String entryId) throws CoreException;
 
   /**
    * One word of an entry's phrase; the phrase is opened for this call only and wiped again. Quick;
    * may wait for a running add or delete.
    *
-   * @param entryId the {@link VaultEntry#id()}, compared exactly
-   * @param position the word's index, from 0 to {@link VaultEntry#wordCount()} − 1
+   * @param entryId the {@link VaultEntry#getId()}, compared exactly
+   * @param position the word's index, from 0 to {@link VaultEntry#getWordCount()} − 1
    * @return the word in a holder the caller closes as soon as the word is shown (try with
    *     resources)
-   * @throws CoreException {@code INVALID_INPUT} for a position outside the phrase (a negative one
-   *     before anything else); {@code LOCKED}; {@code ENTRY_NOT_FOUND}; {@code INVALID_FORMAT} or
-   *     {@code TAMPERED} for a damaged sealed phrase
+   * @throws CoreException {@code LOCKED}; {@code ENTRY_NOT_FOUND}; {@code INVALID_FORMAT} or {@code
+   *     TAMPERED} for a damaged sealed phrase
+   * @throws IllegalArgumentException for a position outside the entry's phrase
    */
-  public static RevealedWord revealWord(String entryId, int position) {
-    final byte[] result;
-    try {
-      result = NativeCore.nativeRevealWord(entryId, position);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return new RevealedWord(Documents.required(result));
-  }
+  @AnyThread
+  @NonNull
+  RevealedWord revealWord(@NonNull String entryId, int position) throws CoreException;
 
   /**
    * Checks a phrase against the ten BIP39 word lists, as {@link #addEntry} would; an invalid phrase
@@ -255,17 +185,11 @@ public final class Tindlebox {
    *
    * @param phrase the UTF-8 of the phrase as typed; the caller overwrites the array afterwards
    * @return the verdict, with the German message to show
-   * @throws CoreException only {@code INVALID_INPUT} for {@code null} and {@code INTERNAL}
+   * @throws CoreException only {@code INTERNAL}
    */
-  public static MnemonicValidation validateMnemonic(byte[] phrase) {
-    final String verdict;
-    try {
-      verdict = NativeCore.nativeValidateMnemonic(phrase);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.validation(verdict);
-  }
+  @AnyThread
+  @NonNull
+  MnemonicValidation validateMnemonic(@NonNull byte[] phrase) throws CoreException;
 
   /**
    * How a vault file is protected, from its header without any key. Quick; never waits, needs no
@@ -275,15 +199,7 @@ public final class Tindlebox {
    * @return its protection parameters
    * @throws CoreException {@code INVALID_FORMAT}; {@code UNSUPPORTED_VERSION}
    */
-  public static SecurityInfo securityInfo(byte[] vaultFile) {
-    final String info;
-    try {
-      info = NativeCore.nativeSecurityInfo(vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.securityInfo(info);
-  }
+  @AnyThread @NonNull SecurityInfo securityInfo(@NonNull byte[] vaultFile) throws CoreException;
 
   /**
    * The identifier of a vault file, from its header without any key; every file of one vault has
@@ -293,51 +209,32 @@ public final class Tindlebox {
    * @return its identifier
    * @throws CoreException {@code INVALID_FORMAT}; {@code UNSUPPORTED_VERSION}
    */
-  public static VaultId vaultId(byte[] vaultFile) {
-    final String id;
-    try {
-      id = NativeCore.nativeVaultId(vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.vaultId(id);
-  }
+  @AnyThread @NonNull VaultId vaultId(@NonNull byte[] vaultFile) throws CoreException;
 
   /**
    * The QR Code (level M, the smallest version that holds the text) of a text, for display, for
    * example of a recovery key. Quick; never waits.
    *
-   * @param text 1 to 2048 UTF-8 bytes
+   * @param text 1 to 2048 UTF-8 bytes that a QR Code holds (a recovery key always fits)
    * @return the modules, without the quiet zone
-   * @throws CoreException {@code INVALID_INPUT} for an empty or longer text
+   * @throws CoreException {@code INTERNAL} only
+   * @throws IllegalArgumentException for an empty text or one too long for a QR Code
    */
-  public static QrMatrix qrMatrix(String text) {
-    final String matrix;
-    try {
-      matrix = NativeCore.nativeQrMatrix(text);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.qrMatrix(matrix);
-  }
+  @AnyThread @NonNull QrMatrix qrMatrix(@NonNull String text) throws CoreException;
 
   /**
    * Locks the unlocked vault, if any, wiping its key in the library. Never throws; locking twice is
-   * harmless. May wait for a running add or delete. Close any {@link DeviceKey} and {@link
+   * harmless. Quick; may wait for a running add or delete. Close any {@link DeviceKey} and {@link
    * RevealedWord} still held too: locking does not reach them.
    */
-  public static void lock() {
-    NativeCore.nativeLock();
-  }
+  @AnyThread void lock();
 
   /**
-   * Whether a vault is unlocked. Never throws; may wait for a running add or delete.
+   * Whether a vault is unlocked. Never throws. Quick; may wait for a running add or delete.
    *
    * @return true from a create, unlock or open until {@link #lock()}
    */
-  public static boolean isUnlocked() {
-    return NativeCore.nativeIsUnlocked();
-  }
+  @AnyThread boolean isUnlocked();
 
   /**
    * The library's version. Quick; never waits.
@@ -345,13 +242,5 @@ public final class Tindlebox {
    * @return "0.2.0"
    * @throws CoreException {@code INTERNAL} when the text cannot be made
    */
-  public static String version() {
-    final String result;
-    try {
-      result = NativeCore.nativeCoreVersion();
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
-  }
+  @AnyThread @NonNull String version() throws CoreException;
 }

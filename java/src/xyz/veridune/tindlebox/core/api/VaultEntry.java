@@ -1,9 +1,14 @@
 package xyz.veridune.tindlebox.core.api;
 
+import androidx.annotation.AnyThread;
+import androidx.annotation.NonNull;
+import androidx.annotation.Nullable;
+
 /**
  * One entry of an unlocked vault as a list shows it: no phrase, nothing secret. Immutable; equal
  * when every field is.
  */
+@AnyThread
 public final class VaultEntry {
   private final String id;
   private final String name;
@@ -25,42 +30,46 @@ public final class VaultEntry {
   }
 
   /** The entry's id (32 lowercase hexadecimal digits), which reveal and delete take. */
-  public String id() {
+  @NonNull
+  public String getId() {
     return id;
   }
 
   /** The display name, trimmed as it was stored. */
-  public String name() {
+  @NonNull
+  public String getName() {
     return name;
   }
 
   /** The chain profile, trimmed as it was stored. */
-  public String chainId() {
+  @NonNull
+  public String getChainId() {
     return chainId;
   }
 
   /** The number of words of the stored phrase: 12, 15, 18, 21 or 24. */
-  public int wordCount() {
+  public int getWordCount() {
     return wordCount;
   }
 
   /** The word list of the phrase, for example "English" or "TraditionalChinese". */
-  public String language() {
+  @NonNull
+  public String getLanguage() {
     return language;
   }
 
   /** When the entry was added, in seconds since 1970. */
-  public long createdAt() {
+  public long getCreatedAt() {
     return createdAt;
   }
 
   /** When the phrase was last verified, in seconds since 1970 (at first the time it was added). */
-  public long lastVerifiedAt() {
+  public long getLastVerifiedAt() {
     return lastVerifiedAt;
   }
 
   @Override
-  public boolean equals(Object other) {
+  public boolean equals(@Nullable Object other) {
     if (this == other) return true;
     if (!(other instanceof VaultEntry)) return false;
     final VaultEntry that = (VaultEntry) other;
@@ -80,6 +89,7 @@ public final class VaultEntry {
     return 31 * h + Long.hashCode(lastVerifiedAt);
   }
 
+  @NonNull
   @Override
   public String toString() {
     return "VaultEntry[id=" + id + ", name=" + name + ", chainId=" + chainId + ", wordCount="

@@ -1,9 +1,14 @@
 package xyz.veridune.tindlebox.core.api;
 
+import androidx.annotation.AnyThread;
+import androidx.annotation.NonNull;
+import androidx.annotation.Nullable;
+
 /**
  * The identifier of a vault, the same in every file of that vault: for telling stored vaults
  * apart, not secret. Immutable; equal when the identifiers are.
  */
+@AnyThread
 public final class VaultId {
   private final String hex;
 
@@ -12,7 +17,8 @@ public final class VaultId {
   }
 
   /** The identifier as 32 lowercase hexadecimal digits. */
-  public String hex() {
+  @NonNull
+  public String getHex() {
     return hex;
   }
 
@@ -21,6 +27,7 @@ public final class VaultId {
    *
    * @return a new array on every call
    */
+  @NonNull
   public byte[] toBytes() {
     final byte[] bytes = new byte[16];
     for (int i = 0; i < 16; ++i) {
@@ -30,7 +37,7 @@ public final class VaultId {
   }
 
   @Override
-  public boolean equals(Object other) {
+  public boolean equals(@Nullable Object other) {
     return this == other || other instanceof VaultId && hex.equals(((VaultId) other).hex);
   }
 
@@ -39,7 +46,8 @@ public final class VaultId {
     return hex.hashCode();
   }
 
-  /** The 32 hexadecimal digits, as {@link #hex()}. */
+  /** The 32 hexadecimal digits, as {@link #getHex()}. */
+  @NonNull
   @Override
   public String toString() {
     return hex;

@@ -1,11 +1,15 @@
 package xyz.veridune.tindlebox.core.api;
 
+import androidx.annotation.AnyThread;
+import androidx.annotation.NonNull;
+import androidx.annotation.Nullable;
 import java.util.List;
 
 /**
  * What a list of an unlocked vault's entries shows: no phrase and no key. Immutable; equal when
  * every field and every entry is.
  */
+@AnyThread
 public final class VaultSummary {
   private final int schema;
   private final long createdAt;
@@ -20,22 +24,23 @@ public final class VaultSummary {
   }
 
   /** The version of the vault's record layout (1). */
-  public int schema() {
+  public int getSchema() {
     return schema;
   }
 
   /** When the vault was created, in seconds since 1970. */
-  public long createdAt() {
+  public long getCreatedAt() {
     return createdAt;
   }
 
   /** When the vault last changed, in seconds since 1970. */
-  public long updatedAt() {
+  public long getUpdatedAt() {
     return updatedAt;
   }
 
   /** The entries in stored order (the order they were added); an unmodifiable list. */
-  public List<VaultEntry> entries() {
+  @NonNull
+  public List<VaultEntry> getEntries() {
     return entries;
   }
 
@@ -45,15 +50,17 @@ public final class VaultSummary {
    * @param id an entry id, compared exactly
    * @return the entry, or {@code null} when the summary has none with that id
    */
-  public VaultEntry entry(String id) {
+  @Nullable
+  public VaultEntry findEntry(@NonNull String id) {
     for (VaultEntry entry : entries) {
-      if (entry.id().equals(id)) return entry;
+      if (entry.getId().equals(id))
+        return entry;
     }
     return null;
   }
 
   @Override
-  public boolean equals(Object other) {
+  public boolean equals(@Nullable Object other) {
     if (this == other) return true;
     if (!(other instanceof VaultSummary)) return false;
     final VaultSummary that = (VaultSummary) other;
@@ -69,6 +76,7 @@ public final class VaultSummary {
     return 31 * h + entries.hashCode();
   }
 
+  @NonNull
   @Override
   public String toString() {
     return "VaultSummary[schema=" + schema + ", createdAt=" + createdAt + ", updatedAt="

@@ -7,7 +7,6 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.util.Arrays;
 import java.util.List;
-import java.util.function.Function;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.function.Executable;
 import xyz.veridune.tindlebox.core.CoreErrorKind;
@@ -29,7 +28,7 @@ class DocumentsTest {
       + "\"language\":\"English\",\"created_at\":1700000000,\"last_verified_at\":1700000001";
 
   @Test
-  void everyMemberOfTheSummaryWithEveryKindOfCharacter() {
+  void everyMemberOfTheSummaryWithEveryKindOfCharacter() throws CoreException {
     // As the library writes them: \" \\ and the controls escaped, everything else as it is.
     final String[][] names = {
         {"\\\"Zitat\\\" \\\\ Ende", "\"Zitat\" \\ Ende"},
@@ -50,14 +49,14 @@ class DocumentsTest {
       assertEquals(Facts.summary(1, 0, 18446744073709551L, Arrays.asList(
           Facts.entry(ID, name[1], "bitcoin", 24, "English", 1700000000, 1700000001),
           Facts.entry(ID, "zwei", "ethereum:" + name[1], 12, "", Long.MAX_VALUE, 0))), summary);
-      assertEquals(name[1], summary.entries().get(0).name());
+      assertEquals(name[1], summary.getEntries().get(0).getName());
     }
     assertEquals(Facts.summary(65535, 1, 2, List.of()),
         Documents.summary("{\"schema\":65535,\"created_at\":1,\"updated_at\":2,\"entries\":[]}"));
   }
 
   @Test
-  void theOtherDocuments() {
+  void theOtherDocuments() throws CoreException {
     assertEquals(Facts.securityInfo(1, "XChaCha20-Poly1305", "Argon2id v1.3", 4294967295L, 4, 2,
             "f \\ \"m\"", "p\u2028"),
         Documents.securityInfo("{\"format_version\":1,\"cipher\":\"XChaCha20-Poly1305\","
@@ -68,28 +67,37 @@ class DocumentsTest {
             + "\"BIP39-Phrase ist ungültig: Text ist nicht UTF-8\"}"));
     final String modules = "1".repeat(21 * 21 - 1) + "0";
     final QrMatrix qr = Documents.qrMatrix("21\n" + modules);
-    assertEquals(21, qr.size());
+    assertEquals(21, qr.getSize());
     assertEquals(true, qr.isDark(0, 0));
     assertEquals(false, qr.isDark(20, 20));
-    assertEquals(177, Documents.qrMatrix("177\n" + "0".repeat(177 * 177)).size());
-    assertEquals(ID, Documents.vaultId(ID).hex());
+    assertEquals(177,
+        Documents
+            .qrMatrix("177\n"
+                + "0".repeat(177 * 177))
+            .getSize());
+    assertEquals(ID, Documents.vaultId(ID).getHex());
+  }
+
+  /** A reader of Documents, which throws the checked CoreException. */
+  private interface Reader {
+    Object read(String text) throws CoreException;
   }
 
   /** Each text must be refused as the library's INTERNAL, with no JSON exception attached. */
-  private static Executable refused(Function<String, ?> reader, String text) {
+  private static Executable refused(Reader reader, String text) {
     return () -> {
-      final CoreException e = assertThrows(CoreException.class, () -> reader.apply(text), text);
-      assertEquals(CoreErrorKind.INTERNAL, e.kind(), text);
+      final CoreException e = assertThrows(CoreException.class, () -> reader.read(text), text);
+      assertEquals(CoreErrorKind.INTERNAL, e.getKind(), text);
       assertEquals("Interner Fehler", e.getMessage());
       assertNull(e.getCause(), text);
-      assertNull(e.detail());
+      assertNull(e.getDetail());
     };
   }
 
   @Test
   void whatTheLibraryNeverWritesIsInternal() {
     final String head = "{\"schema\":1,\"created_at\":1,\"updated_at\":1,\"entries\":";
-    final Function<String, ?> summary = Documents::summary;
+    final Reader summary = Documents::summary;
     final List<String> summaries = List.of(
         "", "{", "[]", "null", "{\"schema\":1}", head + "[]",
         head + "{}}", head + "[1]}", head + "[null]}", head + "null}",

@@ -1,5 +1,7 @@
 package xyz.veridune.tindlebox.core.api;
 
+import java.lang.reflect.Field;
+import java.lang.reflect.Modifier;
 import java.util.Collections;
 import java.util.List;
 
@@ -21,6 +23,26 @@ public final class Facts {
       long memoryKib, long iterations, long parallelism, String factorModel, String padding) {
     return new SecurityInfo(formatVersion, cipher, kdf, memoryKib, iterations, parallelism,
         factorModel, padding);
+  }
+
+  /**
+   * The array a holder ({@link DeviceKey}, {@link RevealedWord}) keeps its secret in, which it
+   * never hands out: for checking that close() overwrites it.
+   */
+  public static byte[] heldArray(AutoCloseable holder) {
+    try {
+      for (Class<?> c = holder.getClass(); c != null; c = c.getSuperclass()) {
+        for (Field field : c.getDeclaredFields()) {
+          if (field.getType() == byte[].class && !Modifier.isStatic(field.getModifiers())) {
+            field.setAccessible(true);
+            return (byte[]) field.get(holder);
+          }
+        }
+      }
+    } catch (IllegalAccessException e) {
+      throw new AssertionError(e);
+    }
+    throw new AssertionError("no array in " + holder.getClass());
   }
 
   public static MnemonicValidation validation(boolean valid, int wordCount, String language,

@@ -1,6 +1,6 @@
 # The stand-in NDK's build/cmake/android.toolchain.cmake (copied there by
-# scripts/make-standin-ndk). It takes the NDK's variables and sets up what the NDK's file does
-# for them, on the stand-in's tools and sysroot:
+# tools/standin-ndk/make-standin-ndk). It takes the NDK's variables and sets up what the NDK's
+# file does for them, on the stand-in's tools and sysroot:
 #   ANDROID_ABI       arm64-v8a, armeabi-v7a (the NDK's default) or x86_64
 #   ANDROID_PLATFORM  the API level: 24 or android-24 (the stand-in has stubs for 24 only)
 #   ANDROID_STL       c++_static (the only one here)

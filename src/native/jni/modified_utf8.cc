@@ -2,7 +2,7 @@
 // bytes never contain a zero), and a character above U+FFFF is written as its UTF-16 surrogate
 // pair, each half as its own 3-byte sequence. The reader also takes such a character as one
 // 4-byte sequence, which is how Android's runtime hands it over.
-#include "native/modified_utf8.h"
+#include "native/jni/modified_utf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,16 +91,34 @@ bool is_modified_utf8(std::string_view bytes) {
   return decode_modified(bytes, [](char32_t) {});
 }
 
+// One pass, unit by unit: a flaw costs only itself, so a string cut in the middle of an emoji
+// keeps everything else it holds (a NUL, other emoji) as the runtime meant it.
 SecretText modified_utf8_to_utf8(std::string_view bytes) {
   SecretText out;
-  out.reserve(bytes.size());  // valid modified UTF-8 never grows when decoded
-  if (decode_modified(bytes, [&](char32_t cp) { append_utf8(out, cp); })) return out;
-
-  out.clear();
+  out.reserve(bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    const char32_t cp = decode_utf8(bytes, pos);
-    append_utf8(out, cp == kInvalidCodePoint ? kReplacement : cp);
+    const std::size_t start = pos;
+    char32_t cp = decode_unit(bytes, pos);
+    if (cp == kInvalidCodePoint) {
+      // Nothing the runtime writes: read as UTF-8 (a raw zero byte stays NUL), and a byte that
+      // starts no character becomes one U+FFFD.
+      pos = start;
+      cp = decode_utf8(bytes, pos);
+      if (cp == kInvalidCodePoint) cp = kReplacement;
+    } else if (is_low_surrogate(cp)) {
+      cp = kReplacement;
+    } else if (is_high_surrogate(cp)) {
+      std::size_t after = pos;
+      const char32_t low = pos < bytes.size() ? decode_unit(bytes, after) : kInvalidCodePoint;
+      if (low != kInvalidCodePoint && is_low_surrogate(low)) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        pos = after;
+      } else {
+        cp = kReplacement;  // the unit after it is read on its own
+      }
+    }
+    append_utf8(out, cp);
   }
   return out;
 }

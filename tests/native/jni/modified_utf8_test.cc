@@ -1,6 +1,6 @@
 // The conversions between modified UTF-8 and UTF-8, checked against a model of the runtime's own
 // encoder (UTF-16 code units, each written on its own) and against hand-written byte strings.
-#include "native/modified_utf8.h"
+#include "native/jni/modified_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,7 @@ struct DecodeCase {
 };
 
 TEST(ModifiedUtf8, DecodesHandWrittenInput) {
+  // clang-format off
   const DecodeCase cases[] = {
       {"empty", "", ""},
       {"ascii", "abc", "abc"},
@@ -72,19 +73,21 @@ TEST(ModifiedUtf8, DecodesHandWrittenInput) {
       {"U+10000", "\xED\xA0\x80\xED\xB0\x80", "\xF0\x90\x80\x80"},
       {"U+10FFFF", "\xED\xAF\xBF\xED\xBF\xBF", "\xF4\x8F\xBF\xBF"},
       {"U+FFFF", "\xEF\xBF\xBF", "\xEF\xBF\xBF"},
-      // Not modified UTF-8: every byte of each bad sequence becomes one U+FFFD.
-      {"unpaired high surrogate", "a\xED\xA0\x80" "b", cat("a", fffd(3), "b")},
-      {"unpaired low surrogate", "\xED\xB0\x80", fffd(3)},
-      {"high surrogate at the end", "ab\xED\xA0\xBD", cat("ab", fffd(3))},
-      {"high surrogate before ascii", "\xED\xA0\xBD" "A", cat(fffd(3), "A")},
-      {"pair in the wrong order", "\xED\xB8\x80\xED\xA0\xBD", fffd(6)},
-      {"two high surrogates", "\xED\xA0\xBD\xED\xA0\xBD", fffd(6)},
-      // Once the text is not modified UTF-8 it is read as UTF-8 throughout: C0 80 and a pair
-      // elsewhere in it are invalid too.
+      // A surrogate without its partner becomes one U+FFFD; the rest is decoded as before.
+      {"unpaired high surrogate", "a\xED\xA0\x80" "b", cat("a", kFffd, "b")},
+      {"unpaired low surrogate", "\xED\xB0\x80", kFffd},
+      {"high surrogate at the end", "ab\xED\xA0\xBD", cat("ab", kFffd)},
+      {"high surrogate before ascii", "\xED\xA0\xBD" "A", cat(kFffd, "A")},
+      {"pair in the wrong order", "\xED\xB8\x80\xED\xA0\xBD", fffd(2)},
+      {"two high surrogates", "\xED\xA0\xBD\xED\xA0\xBD", fffd(2)},
+      {"high surrogate before a pair", "\xED\xA0\xBD\xED\xA0\xBD\xED\xB8\x80",
+       cat(kFffd, "\xF0\x9F\x98\x80")},
       {"NUL and unpaired surrogate",
-       std::string("\xC0\x80" "x\xED\xA0\x80"), cat(fffd(2), "x", fffd(3))},
+       std::string("\xC0\x80" "x\xED\xA0\x80"), cat(std::string("\0x", 2), kFffd)},
       {"pair and unpaired surrogate",
-       "\xED\xA0\xBD\xED\xB8\x80" "-\xED\xB0\x80", cat(fffd(6), "-", fffd(3))},
+       "\xED\xA0\xBD\xED\xB8\x80" "-\xED\xB0\x80", cat("\xF0\x9F\x98\x80-", kFffd)},
+      {"emoji cut in half, NUL after", std::string("Wallet \xED\xA0\xBD\xC0\x80!"),
+       cat("Wallet ", kFffd, std::string("\0!", 2))},
       // Android's runtime hands a supplementary character over as one 4-byte sequence; beside a
       // NUL (C0 80) the text must still decode as the runtime meant it.
       {"4-byte form of U+1F600", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
@@ -92,7 +95,8 @@ TEST(ModifiedUtf8, DecodesHandWrittenInput) {
        std::string("\0\xF0\x9F\x98\x80", 5)},
       {"4-byte form beside a pair", "\xF0\x90\x80\x80\xED\xA0\x80\xED\xB0\x80",
        "\xF0\x90\x80\x80\xF0\x90\x80\x80"},
-      {"4-byte form above U+10FFFF", std::string("\xC0\x80\xF4\x90\x80\x80"), fffd(6)},
+      {"4-byte form above U+10FFFF", std::string("\xC0\x80\xF4\x90\x80\x80"),
+       cat(std::string("\0", 1), fffd(4))},
       {"zero byte is read as UTF-8", std::string("a\0b", 3), std::string("a\0b", 3)},
       {"truncated 3-byte form", "\xE2\x82", fffd(2)},
       {"truncated 2-byte form", "x\xC3", cat("x", fffd(1))},
@@ -102,18 +106,23 @@ TEST(ModifiedUtf8, DecodesHandWrittenInput) {
       {"byte FF", "\xFF" "a", cat(fffd(1), "a")},
       {"C0 without 80", "\xC0\x41", cat(fffd(1), "A")},
   };
+  // clang-format on
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(str(modified_utf8_to_utf8(c.modified)), c.utf8) << c.what;
   }
 }
 
 TEST(ModifiedUtf8, RuntimeStringsWithUnpairedSurrogatesBecomeReplacementCharacters) {
-  // A lone surrogate costs three U+FFFD, whichever half it is.
+  // A lone surrogate costs one U+FFFD, whichever half it is, and nothing around it: not an
+  // emoji, not a NUL.
   for (char16_t unit = 0xD800; unit <= 0xDFFF; unit += 0x7F) {
-    const std::u16string units = {u'a', unit, u'b'};
-    EXPECT_EQ(str(modified_utf8_to_utf8(java_modified_utf8(units))), cat("a", fffd(3), "b"))
+    const std::u16string units = {u'a', unit, u'b', 0, 0xD83D, 0xDE00};
+    EXPECT_EQ(str(modified_utf8_to_utf8(java_modified_utf8(units))),
+              cat("a", kFffd, std::string("b\0", 2), "\xF0\x9F\x98\x80"))
         << std::hex << static_cast<int>(unit);
   }
+  // Thirty of them are thirty characters.
+  EXPECT_EQ(str(modified_utf8_to_utf8(java_modified_utf8(std::u16string(30, 0xDC00)))), fffd(30));
 }
 
 struct EncodeCase {

@@ -15,9 +15,10 @@ namespace tindlebox {
 bool is_modified_utf8(std::string_view bytes);
 
 // The UTF-8 text of a string's modified UTF-8 bytes. Valid modified UTF-8 is decoded exactly
-// (C0 80 to NUL, a surrogate pair to one 4-byte sequence). Anything else, such as a string with
-// an unpaired surrogate, is read as if it were UTF-8 instead, every byte of an invalid sequence
-// becoming one U+FFFD. Never fails.
+// (C0 80 to NUL, a surrogate pair to one 4-byte sequence). A surrogate without its partner
+// becomes one U+FFFD and the rest of the string is decoded as before; bytes the runtime never
+// writes are read as UTF-8 where they are that, every other byte becoming one U+FFFD. The
+// result is always UTF-8. Never fails.
 SecretText modified_utf8_to_utf8(std::string_view bytes);
 
 // The modified UTF-8 of a UTF-8 text, without a terminating zero: NUL as C0 80, a supplementary
