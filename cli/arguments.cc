@@ -8,9 +8,9 @@
 namespace tindlebox::cli {
 namespace {
 
-const OptionSpec* find_option(const CommandSpec& command, std::string_view name) {
+const OptionRule* find_option(const CommandRules& command, std::string_view name) {
   const auto it = std::find_if(command.options.begin(), command.options.end(),
-                               [&](const OptionSpec& option) { return option.name == name; });
+                               [&](const OptionRule& option) { return option.name == name; });
   return it == command.options.end() ? nullptr : &*it;
 }
 
@@ -24,7 +24,7 @@ std::optional<std::string> Arguments::value(std::string_view name) const {
   return it->second;
 }
 
-Arguments parse_arguments(const CommandSpec& command, std::span<const std::string_view> args) {
+Arguments parse_arguments(const CommandRules& command, std::span<const std::string_view> args) {
   Arguments out;
   for (const std::string_view arg : args) {
     if (arg == "--") break;
@@ -32,7 +32,9 @@ Arguments parse_arguments(const CommandSpec& command, std::span<const std::strin
       out.help_ = true;
       return out;
     }
+    if (arg == "--version") out.version_ = true;
   }
+  if (out.version_) return out;
 
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -53,7 +55,7 @@ Arguments parse_arguments(const CommandSpec& command, std::span<const std::strin
       inline_value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    const OptionSpec* option = find_option(command, name);
+    const OptionRule* option = find_option(command, name);
     if (option == nullptr) {
       if (text::is_secret_option(name)) throw UsageError(text::secret_option(name));
       throw UsageError(text::unknown_option(arg));

@@ -64,6 +64,34 @@ std::string local_time(std::uint64_t seconds) {
   return n == 0 ? std::to_string(seconds) : std::string(out, n);
 }
 
+std::size_t table_width(std::string_view text) {
+  std::size_t widest = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    widest = std::max(widest, display_width(text.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return widest;
+}
+
+std::string format_records(const std::vector<std::vector<std::string>>& rows, std::size_t width) {
+  if (rows.empty()) return {};
+  const std::vector<std::string>& fields = rows.front();
+  std::size_t label = 0;
+  for (const std::string& field : fields) label = std::max(label, display_width(field) + 2);
+  std::string out;
+  for (std::size_t row = 1; row < rows.size(); ++row) {
+    if (row > 1) out.push_back('\n');
+    for (std::size_t column = 0; column < fields.size() && column < rows[row].size(); ++column) {
+      out.append(fields[column]).append(":");
+      out.append(label - display_width(fields[column]) - 1, ' ');
+      out.append(wrap_text(printable(rows[row][column]), label, width)).append("\n");
+    }
+  }
+  return out;
+}
+
 std::string truncate_to_width(std::string_view text, std::size_t cells) {
   if (display_width(text) <= cells) return std::string(text);
   if (cells == 0) return {};
@@ -81,6 +109,14 @@ std::string truncate_to_width(std::string_view text, std::size_t cells) {
   }
   return out + "\u2026";
 }
+
+namespace {
+
+bool shrinkable_last(const std::vector<std::size_t>& shrinkable, std::size_t columns) {
+  return std::find(shrinkable.begin(), shrinkable.end(), columns - 1) != shrinkable.end();
+}
+
+}  // namespace
 
 std::string fit_table(const std::vector<std::vector<std::string>>& rows,
                       const std::vector<std::size_t>& shrinkable, std::optional<std::size_t> width) {
@@ -104,15 +140,35 @@ std::string fit_table(const std::vector<std::vector<std::string>>& rows,
     if (widest == widths.size()) break;  // nothing left to cut: the lines wrap
     --widths[widest];
   }
+  // Still too wide with every shrinkable column at its floor: the last column's text is broken
+  // at spaces instead, its continuation lines under its start.
+  const bool wrap_last = total() > *width && !shrinkable_last(shrinkable, widths.size());
   std::vector<std::vector<std::string>> cut;
   for (const auto& row : rows) {
     std::vector<std::string> shown;
     for (std::size_t column = 0; column < row.size(); ++column) {
-      shown.push_back(truncate_to_width(printable(row[column]), widths[column]));
+      const bool last = column + 1 == widths.size();
+      shown.push_back(wrap_last && last
+                          ? printable(row[column])
+                          : truncate_to_width(printable(row[column]), widths[column]));
     }
     cut.push_back(std::move(shown));
   }
-  return format_table(cut);
+  if (!wrap_last) return format_table(cut);
+  const std::size_t start = total() - widths.back();
+  std::string out;
+  for (const auto& row : cut) {
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      if (column + 1 == row.size()) {
+        out.append(wrap_text(row[column], start, *width));
+      } else {
+        out.append(row[column]).append(widths[column] - display_width(row[column]) + 2, ' ');
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out.push_back('\n');
+  }
+  return out;
 }
 
 std::optional<std::size_t> output_columns() { return terminal_columns(STDOUT_FILENO); }

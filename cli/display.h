@@ -26,11 +26,21 @@ std::string local_time(std::uint64_t seconds);
 // passed through printable().
 std::string format_table(const std::vector<std::vector<std::string>>& rows);
 
+// The widest line of `text`, in cells.
+std::size_t table_width(std::string_view text);
+
+// The rows of format_table (the first one the field names) as one block per further row,
+// "field: value" a line, the values aligned and broken at spaces to `width` cells; a blank line
+// between blocks. Every value is passed through printable().
+std::string format_records(const std::vector<std::vector<std::string>>& rows, std::size_t width);
+
 // `text` cut to at most `cells` terminal cells, ending in "…" when it was cut.
 std::string truncate_to_width(std::string_view text, std::size_t cells);
 
 // The table of format_table, made to fit `width` cells when given: the columns named in
-// `shrinkable` are cut (widest first, each to no less than its header) until every line fits.
+// `shrinkable` are cut (widest first, each to no less than its header) until every line fits;
+// if that is not enough, the last column's text (unless shrinkable) is broken at spaces, its
+// continuation lines starting under it.
 std::string fit_table(const std::vector<std::vector<std::string>>& rows,
                       const std::vector<std::size_t>& shrinkable, std::optional<std::size_t> width);
 

@@ -12,8 +12,11 @@ namespace tindlebox::cli {
 
 void show_recovery_key(const SecretText& key, bool with_qr);
 
-// On a terminal of `rows` × `columns` cells, keeping `rows_after` rows free for what follows.
+// On a terminal of `rows` × `columns` cells, keeping `rows_after` rows free for what follows;
+// the advice to keep the key apart from the password only `with_advice` (a question that
+// follows may say it instead).
 void show_recovery_key_on_screen(const SecretText& key, bool with_qr, std::size_t rows,
-                                 std::size_t columns, std::size_t rows_after);
+                                 std::size_t columns, std::size_t rows_after,
+                                 bool with_advice = true);
 
 }  // namespace tindlebox::cli

@@ -1,11 +1,13 @@
 // Built with append where a short literal comes first: GCC 12 warns falsely (-Wrestrict) on
-// literal + string. Each script completes, after `tindlebox`: the commands (and the second word of a group), then
-// a command's options, a file for an option whose value is a path and for the positionals, and
-// the shells for `completion`. The manual page has one section per command with its usage, its
-// description and its options, then the options of all commands and the exit statuses.
+// literal + string. Each script completes, after `tindlebox`: the commands (and the second word of
+// a group), then a command's options, a file for an option whose value is a path and for the
+// positionals, and the shells for `completion`. The manual page has one section per command with
+// its usage, its description and its options, then the options of all commands, the exit statuses
+// as a table, the files, examples and where to look further; it does not hyphenate.
 #include "cli/reference.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cli/commands/commands.h"
@@ -22,7 +24,7 @@ std::string second_word(std::string_view name) {
   return space == std::string_view::npos ? std::string() : std::string(name.substr(space + 1));
 }
 
-bool takes_path(const OptionSpec& option) { return option.value_name == "PFAD"; }
+bool takes_path(const OptionRule& option) { return option.value_name == "PFAD"; }
 
 bool wants_shell(const Command& command) {
   return !command.positionals.empty() && command.positionals.front() == "SHELL";
@@ -101,7 +103,7 @@ std::string bash_script() {
     std::string options("--help");
     std::string paths;
     std::string values;
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       const std::string name = "--" + std::string(option.name);
       options.append(" ").append(name);
       if (takes_path(option)) {
@@ -118,6 +120,18 @@ std::string bash_script() {
   out.append(
       "  esac\n"
       "  case \" $paths \" in *\" $prev \"*) COMPREPLY=($(compgen -f -- \"$cur\")); return;; esac\n"
+      "  case $prev in\n");
+  // Options whose usual values are offered, each once.
+  std::set<std::string_view> suggested;
+  for (const Command& command : command_table()) {
+    for (const OptionRule& option : options_of(command)) {
+      if (option.suggestions.empty() || !suggested.insert(option.name).second) continue;
+      out.append("    --" + std::string(option.name) + ") COMPREPLY=($(compgen -W " +
+                 single_quoted(option.suggestions) + " -- \"$cur\")); return;;\n");
+    }
+  }
+  out.append(
+      "  esac\n"
       "  case \" $values \" in *\" $prev \"*) COMPREPLY=(); return;; esac\n"
       "  if [[ $cur == -* ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
@@ -179,11 +193,13 @@ std::string zsh_script() {
   out.append("  esac\n  case $command in\n");
   for (const Command& command : command_table()) {
     out.append("    " + single_quoted(command.name) + ")\n      _arguments '--help[die Hilfe]'");
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       out.append(" '--" + std::string(option.name) + "[" + zsh_text(option.help) + "]");
       if (option.takes_value) {
         out.append(":").append(zsh_text(option.value_name)).append(":");
-        out.append(takes_path(option) ? "_files" : " ");
+        out.append(takes_path(option)            ? std::string("_files")
+                   : !option.suggestions.empty() ? "(" + zsh_text(option.suggestions) + ")"
+                                                 : std::string(" "));
       }
       out.append("'");
     }
@@ -233,12 +249,13 @@ std::string fish_script() {
     }
     const std::string when = "complete -c tindlebox -n " + fish_text(condition);
     out.append(when + " -l help -d \"die Hilfe\"\n");
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       out.append(when + " -l " + std::string(option.name));
       if (takes_path(option)) {
         out.append(" -r -F");
       } else if (option.takes_value) {
         out.append(" -r");
+        if (!option.suggestions.empty()) out.append(" -a " + fish_text(option.suggestions));
       }
       out.append(" -d " + fish_text(option.help) + "\n");
     }
@@ -269,6 +286,35 @@ std::string roff(std::string_view text) {
   return out;
 }
 
+constexpr std::string_view kManualDescription =
+    "Ein Vault ist eine Datei, die Recovery-Phrasen (BIP39) verschlüsselt aufbewahrt. Geöffnet "
+    "wird er mit dem Masterpasswort und dem Recovery-Key zusammen, oder mit dem "
+    "Geräteschlüssel, den die App exportiert. Ein falsches Paar wird am Terminal bis zu dreimal "
+    "erfragt; in Skripten gilt der erste Versuch.";
+constexpr std::string_view kManualFiles =
+    "Der Vault ist die Datei, die jeder Befehl als DATEI nennt. Beim Schreiben entsteht daneben "
+    "eine temporäre Datei, deren Name mit einem Punkt und dem Namen des Vaults beginnt und auf "
+    ".tmp-XXXXXX endet; sie wird an seine Stelle umbenannt. Eine, die ein abgebrochener Lauf "
+    "liegen liess, entfernt der nächste schreibende Befehl.";
+// Already in roff: the command lines are set without filling.
+constexpr std::string_view kManualExamples =
+    "Ein erster Vault, mit neuem Recovery-Key, und eine Phrase darin:\n"
+    ".PP\n.nf\n.RS\n"
+    "tindlebox create vault.tbx \\-\\-new\\-key\n"
+    "tindlebox add vault.tbx \\-\\-name \"Ledger\" \\-\\-chain bitcoin\n"
+    "tindlebox list vault.tbx\n"
+    ".RE\n.fi\n.PP\n"
+    "Eine Sicherung im Skript prüfen (Exit-Status 0 nur, wenn jeder Eintrag in Ordnung ist):\n"
+    ".PP\n.nf\n.RS\n"
+    "tindlebox check sicherung.tbx \\-\\-password\\-file pw.txt \\e\n"
+    "    \\-\\-recovery\\-key\\-file key.txt \\-\\-json > befund.json || echo Fehler\n"
+    ".RE\n.fi\n.PP\n"
+    "Mit dem Geräteschlüssel aus der App einen Vault öffnen und ein Wort zeigen:\n"
+    ".PP\n.nf\n.RS\n"
+    "tindlebox list vault.tbx \\-\\-device\\-key\\-file geraet.key\n"
+    "tindlebox reveal vault.tbx 3fa1 \\-\\-device\\-key\\-file geraet.key\n"
+    ".RE\n.fi\n";
+
 std::string usage_line(const Command& command) {
   std::string out("tindlebox ");
   out.append(command.name);
@@ -288,27 +334,44 @@ std::optional<std::string> completion_script(std::string_view shell) {
 
 std::string manual_page() {
   std::string out;
+  // The first line makes man run tbl, for the table of exit statuses. Hyphenation is off:
+  // neither identifiers nor German compounds are broken at line ends.
+  out.append("'\\\" t\n");
   out.append(".\\\" tindlebox(1), generated from the command table of tindlebox\n");
+  // The man macros restore hyphenation and adjustment at each paragraph from these.
+  out.append(".nr HY 0\n.ds AD l\n");
   out.append(".TH TINDLEBOX 1 \"\" \"tindlebox " + roff(methods::core_version()) +
-             "\" \"Benutzerbefehle\"\n");
-  out.append(".SH NAME\ntindlebox \\- " + roff(text::kToolSummary) + "\n");
+             "\" \"Benutzerbefehle\"\n.nh\n.ad l\n");
+  out.append(".SH BEZEICHNUNG\ntindlebox \\- " + roff(text::kToolSummary) + "\n");
   out.append(".SH \xc3\x9c" "BERSICHT\n.B tindlebox\n.I BEFEHL\n.RI [ ARGUMENTE ]\n");
+  out.append(".br\n.B tindlebox help\n.I BEFEHL\n");
   out.append(".SH BESCHREIBUNG\n" + roff(text::kAboutSecrets) + "\n");
+  out.append(".PP\n" + roff(kManualDescription) + "\n");
   out.append(".SH BEFEHLE\n");
   for (const Command& command : command_table()) {
     out.append(".SS \"" + roff(usage_line(command)) + "\"\n");
     out.append(roff(reflowed(command.description)) + "\n");
-    for (const OptionSpec& option : options_of(command)) {
+    for (const OptionRule& option : options_of(command)) {
       out.append(".TP\n.B \\-\\-" + roff(option.name));
       if (option.takes_value) out.append(" \" " + roff(option.value_name) + "\"");
       out.append("\n").append(roff(option.help)).append("\n");
     }
   }
-  out.append(".SH \"OPTIONEN ALLER BEFEHLE\"\n");
-  out.append(".TP\n.BR \\-\\-help \", \" \\-h\ndie Hilfe, hier oder zu einem Befehl\n");
+  out.append(".SH OPTIONEN\nBei jedem Befehl:\n");
+  out.append(
+      ".TP\n.BR \\-\\-help \", \" \\-h\ndie Hilfe zum Befehl (wie \\fBtindlebox help\\fR "
+      "\\fIBEFEHL\\fR)\n");
   out.append(".TP\n.B \\-\\-version\ndie Version von tindlebox\n");
-  out.append(".SH EXIT-STATUS\n" + roff(text::kExitStatuses) + "\n");
-  out.append(".SH \"SIEHE AUCH\"\n\\fBtindlebox completion bash|zsh|fish\\fR\n");
+  out.append(".SH EXIT-STATUS\n.TS\nl lx.\n");
+  for (const text::ExitStatusText& exit : text::kExitStatusTable) {
+    out.append(std::to_string(exit.status) + "\tT{\n" + roff(exit.meaning) + "\nT}\n");
+  }
+  out.append(".TE\n");
+  out.append(".SH DATEIEN\n" + roff(kManualFiles) + "\n");
+  out.append(".SH BEISPIELE\n").append(kManualExamples);
+  out.append(
+      ".SH \"SIEHE AUCH\"\n\\fBtindlebox completion bash\\fR|\\fBzsh\\fR|\\fBfish\\fR "
+      "gibt ein Skript zur Vervollständigung für die Shell aus.\n");
   return out;
 }
 

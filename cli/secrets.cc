@@ -35,14 +35,19 @@ SecretBytes read_password(const std::optional<std::string>& file, Console& conso
   return console.terminal(text::kNoTerminal).read_secret_line(prompt, kMaxSecretLine);
 }
 
-SecretText read_recovery_key(const std::optional<std::string>& file, Console& console) {
+SecretText read_recovery_key(const std::optional<std::string>& file, Console& console,
+                             const SecretText* keep) {
   // Checked as soon as it is there, before any key derivation; on the terminal with up to three
   // tries, each refusal with the tool's hint.
   constexpr int kTries = 3;
   for (int attempt = 1;; ++attempt) {
-    const SecretBytes bytes = file ? read_secret_file(*file, console)
-                                   : console.terminal(text::kNoTerminal)
-                                         .read_secret_line(text::kRecoveryKeyPrompt, kMaxSecretLine);
+    const SecretBytes bytes =
+        file ? read_secret_file(*file, console)
+             : console.terminal(text::kNoTerminal)
+                   .read_secret_line(
+                       keep != nullptr ? text::kKeepKeyPrompt : text::kRecoveryKeyPrompt,
+                       kMaxSecretLine);
+    if (keep != nullptr && bytes.empty()) return SecretText(keep->view());
     SecretText key(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const std::string hint = recovery_key_hint(key.view());
     if (hint.empty()) return key;
@@ -57,19 +62,25 @@ SecretBytes read_device_key(const std::string& path, Console& console) {
   return read_from(path, console, false);
 }
 
-SecretBytes read_valid_phrase(Console& console) {
+MnemonicValidation read_phrase_until_valid(Console& console, SecretBytes& phrase) {
   constexpr int kTries = 3;
   const bool on_terminal = ::isatty(STDIN_FILENO) != 0;
   for (int attempt = 1;; ++attempt) {
-    SecretBytes phrase = read_phrase(console);
-    const MnemonicValidation validation = take(methods::validate_mnemonic(phrase));
-    if (validation.valid) return phrase;
+    phrase = read_phrase(console);
+    MnemonicValidation validation = take(methods::validate_mnemonic(phrase));
+    if (validation.valid || !on_terminal || attempt == kTries) return validation;
     const std::string hint = phrase_hint(phrase);
-    if (!on_terminal || attempt == kTries) throw Failure(validation.message, kExitFailure, hint);
     console.terminal(text::kNoTerminal)
         .write(validation.message + "." + (hint.empty() ? "" : " " + hint) +
                std::string(text::kAskAgain));
   }
+}
+
+SecretBytes read_valid_phrase(Console& console) {
+  SecretBytes phrase;
+  const MnemonicValidation validation = read_phrase_until_valid(console, phrase);
+  if (!validation.valid) throw Failure(validation.message, kExitFailure, phrase_hint(phrase));
+  return phrase;
 }
 
 SecretBytes read_phrase(Console& console) {

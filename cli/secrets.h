@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/console.h"
+#include "mnemonic/mnemonic.h"
 #include "platform/secret.h"
 
 namespace tindlebox::cli {
@@ -21,7 +22,9 @@ SecretBytes read_secret_file(const std::string& path, Console& console);
 // From `file` if given, otherwise prompted for with `prompt`.
 SecretBytes read_password(const std::optional<std::string>& file, Console& console,
                           std::string_view prompt);
-SecretText read_recovery_key(const std::optional<std::string>& file, Console& console);
+// With `keep`, an empty line at the prompt keeps that key (a second try after a wrong pair).
+SecretText read_recovery_key(const std::optional<std::string>& file, Console& console,
+                             const SecretText* keep = nullptr);
 
 // The whole device key file, 32 raw bytes as the app exports them (the library checks the
 // length).
@@ -34,5 +37,7 @@ SecretBytes read_phrase(Console& console);
 // one told with the library's message and the tool's hint; from standard input the first one.
 // A Failure with both when none was valid.
 SecretBytes read_valid_phrase(Console& console);
+// The same, but the last phrase read (valid or not) is left in `phrase` beside its validation.
+MnemonicValidation read_phrase_until_valid(Console& console, SecretBytes& phrase);
 
 }  // namespace tindlebox::cli

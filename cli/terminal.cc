@@ -20,6 +20,7 @@
 #include "cli/output.h"
 #include "cli/process.h"
 #include "cli/texts.h"
+#include "cli/wrapped_output.h"
 #include "platform/wipe.h"
 
 namespace tindlebox::cli {
@@ -75,9 +76,13 @@ Terminal::~Terminal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void Terminal::write(std::string_view text) {
+void Terminal::write(std::string_view text) { write_raw(fit_lines(text, columns())); }
+
+void Terminal::write_raw(std::string_view text) {
   if (!write_all(fd_, text)) throw Failure(std::string(text::kTerminalFailed));
 }
+
+void Terminal::discard_pending() noexcept { ::tcflush(fd_, TCIFLUSH); }
 
 bool Terminal::read_raw_line(SecretBytes& line, std::size_t max_bytes, bool& too_long) {
   too_long = false;
@@ -206,8 +211,8 @@ void Terminal::show_until_enter(std::string_view shown) {
         (void)write_all(terminal.fd_, text(before > after ? before : after));
       }
     } clear{*this, before, rows_above, clear_text};
-    write(kClearLine);
-    write(shown);
+    write_raw(kClearLine);
+    write_raw(shown);
     complete = read_raw_line(ignored, 64, too_long);
   }
   if (!complete) throw Failure(std::string(text::kInputEnded));

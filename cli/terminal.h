@@ -45,7 +45,13 @@ class Terminal {
   // clears it too before the process ends.
   void show_until_enter(std::string_view shown);
 
+  // `text` broken at spaces to the terminal's width (a message, a question, a prompt).
   void write(std::string_view text);
+  // `text` as it is: a secret or a drawing, which is never copied for breaking.
+  void write_raw(std::string_view text);
+
+  // Drops what was typed and not yet read, so that it never reaches the next program.
+  void discard_pending() noexcept;
 
  private:
   explicit Terminal(int fd) : fd_(fd) {}

@@ -32,6 +32,10 @@ std::string flag_with_value(std::string_view name) {
   return "Option --" + std::string(name) + " nimmt keinen Wert";
 }
 
+std::string missing_option(std::string_view name) {
+  return "Option --" + std::string(name) + " fehlt";
+}
+
 std::string missing_value(std::string_view name) {
   return "Option --" + std::string(name) + " erwartet einen Wert";
 }
@@ -116,6 +120,14 @@ std::string delete_question(std::string_view name, std::string_view id) {
   return "Eintrag " + quoted(name) + " (" + std::string(id) + ") löschen? [j/N] ";
 }
 
+std::string credentials_again(int tries_left, bool key_prompted) {
+  std::string out = "Masterpasswort oder Recovery-Key ist falsch. Noch ";
+  out += tries_left == 1 ? "ein Versuch" : std::to_string(tries_left) + " Versuche";
+  out += "; jeder leitet den Schlüssel neu ab (Argon2id, einige Sekunden).";
+  if (key_prompted) out += " Beim Recovery-Key behält Enter allein den eben eingegebenen.";
+  return out + "\n";
+}
+
 std::string qr_left_out(std::size_t columns, std::size_t rows) {
   return "(QR-Code weggelassen: er braucht " + std::to_string(columns) + " Spalten und mit dem Key " +
          std::to_string(rows) + " Zeilen; ein grösseres Terminal zeigt ihn.)\n";
@@ -131,7 +143,7 @@ std::string key_group_wrong(std::size_t group) {
 
 std::string duplicate_question(std::string_view entries) {
   return "Diese Recovery-Phrase steht schon im Vault: " + std::string(entries) +
-         ". Trotzdem noch einmal hinzufügen? [j/N] ";
+         ".\nTrotzdem noch einmal hinzufügen? [j/N] ";
 }
 
 std::string word_beyond_any(std::size_t position, std::size_t max_words) {

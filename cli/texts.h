@@ -15,6 +15,8 @@ inline constexpr std::string_view kPasswordPrompt = "Masterpasswort: ";
 inline constexpr std::string_view kNewPasswordPrompt = "Neues Masterpasswort: ";
 inline constexpr std::string_view kRepeatPasswordPrompt = "Masterpasswort wiederholen: ";
 inline constexpr std::string_view kRecoveryKeyPrompt = "Recovery-Key: ";
+inline constexpr std::string_view kKeepKeyPrompt =
+    "Recovery-Key (nur Enter: der eben eingegebene): ";
 inline constexpr std::string_view kPhrasePrompt = "Recovery-Phrase (wird nicht angezeigt): ";
 
 // Progress while Argon2id runs.
@@ -49,7 +51,7 @@ inline constexpr std::string_view kNoTerminalForKey =
     "Kein Terminal für die Rückfrage vorhanden; mit --yes ohne Rückfrage erstellen";
 inline constexpr std::string_view kKeyWrittenDown =
     "Recovery-Key aufgeschrieben? Ohne ihn lässt sich der Vault nie mehr öffnen.\n"
-    "Zur Kontrolle zwei seiner Gruppen, gezählt nach „TBRK-“ (werden nicht angezeigt):\n";
+    "Zur Kontrolle zwei seiner Gruppen, gezählt nach „TBRK-“ (nicht angezeigt):\n";
 inline constexpr std::string_view kKeyNotConfirmed =
     "Kein Vault erstellt: der Recovery-Key wurde nicht richtig wiedergegeben; der gezeigte Key "
     "gehört zu keinem Vault";
@@ -74,14 +76,28 @@ inline constexpr std::string_view kOverviewOptions =
     "  --version    die Version von tindlebox\n";
 inline constexpr std::string_view kAboutSecrets =
     "Geheimnisse werden am Terminal ohne Echo abgefragt oder aus Dateien gelesen, nie von der "
-    "Befehlszeile oder aus Umgebungsvariablen. „tindlebox completion bash|zsh|fish“ gibt ein "
-    "Skript zur Vervollständigung in der Shell aus; die Handbuchseite ist tindlebox(1).";
-inline constexpr std::string_view kExitStatuses =
-    "Exit-Status: 0 Erfolg, 1 anderer Fehler (check: ein Eintrag nicht in Ordnung; validate: "
-    "Phrase ungültig), 2 falscher Aufruf, 3 falsches Masterpasswort oder falscher Recovery-Key, "
-    "4 Datei fehlt, ist unlesbar, beschädigt oder kein gültiger Vault (so auch mit dem "
-    "Geräteschlüssel eines anderen Vaults), 5 Vault gerade von einem anderen Vorgang gesperrt "
-    "oder inzwischen geändert (nichts geschrieben).";
+    "Befehlszeile oder aus Umgebungsvariablen.";
+// After kAboutSecrets in the overview only (the manual page has these in SIEHE AUCH).
+inline constexpr std::string_view kAboutReference =
+    "„tindlebox completion bash|zsh|fish“ gibt ein Skript zur Vervollständigung in der Shell "
+    "aus; die Handbuchseite ist tindlebox(1).";
+// The exit statuses with what each means, for the overview and the manual page's table.
+struct ExitStatusText {
+  int status;
+  std::string_view meaning;
+};
+inline constexpr std::array<ExitStatusText, 6> kExitStatusTable{{
+    {0, "Erfolg"},
+    {1, "anderer Fehler (check: ein Eintrag nicht in Ordnung; validate: Phrase ungültig)"},
+    {2, "falscher Aufruf"},
+    {3, "falsches Masterpasswort oder falscher Recovery-Key"},
+    {4,
+     "Datei fehlt, ist unlesbar, beschädigt oder kein gültiger Vault (so auch mit dem "
+     "Geräteschlüssel eines anderen Vaults)"},
+    {5,
+     "Vault gerade von einem anderen Vorgang gesperrt oder inzwischen geändert (nichts "
+     "geschrieben)"},
+}};
 inline constexpr std::string_view kToolSummary = "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
@@ -90,7 +106,7 @@ inline constexpr std::string_view kAnswerYesOrNo = "Bitte mit j (ja) oder n (nei
 inline constexpr std::string_view kDuplicateInScript =
     "Diese Recovery-Phrase steht schon im Vault; nichts hinzugefügt (mit --allow-duplicate "
     "trotzdem hinzufügen)";
-inline constexpr std::string_view kNotAdded = "Nicht hinzugefügt";
+inline constexpr std::string_view kNothingAdded = "Nichts hinzugefügt.\n";
 inline constexpr std::string_view kIdCharacters =
     "Die Eintrags-ID besteht aus Hexadezimalziffern (0 bis 9, a bis f)";
 inline constexpr std::string_view kIdTooLong = "Eine Eintrags-ID hat 32 Zeichen; diese ist länger";
@@ -107,6 +123,8 @@ std::string secret_option(std::string_view name);
 std::string repeated_option(std::string_view name);
 std::string flag_with_value(std::string_view name);
 std::string missing_value(std::string_view name);
+// A required option not given: "Option --name fehlt".
+std::string missing_option(std::string_view name);
 std::string missing_positional(std::string_view name);
 std::string extra_positional(std::string_view argument);
 std::string cannot_read(std::string_view reason);
@@ -126,6 +144,8 @@ std::string secret_too_long(std::string_view source, std::size_t max_bytes);
 std::string file_exists(std::string_view path);
 std::string ambiguous_id(std::string_view prefix, std::string_view candidates);
 std::string delete_question(std::string_view name, std::string_view id);
+// After a wrong password/key pair on the terminal, with the tries left.
+std::string credentials_again(int tries_left, bool key_prompted);
 std::string qr_left_out(std::size_t columns, std::size_t rows);
 std::string key_group_prompt(std::size_t group);
 std::string key_group_wrong(std::size_t group);
@@ -142,8 +162,11 @@ inline constexpr std::string_view kStandardInput = "Standardeingabe";
 inline constexpr std::string_view kOutOfMemory = "Nicht genug Arbeitsspeicher";
 inline constexpr std::string_view kHintPrefix = "Hinweis: ";
 inline constexpr std::string_view kEnterToContinue = "   (Enter: weiter)";
-inline constexpr std::array<std::string_view, 7> kListColumns{
-    "Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Geprüft", "ID"};
+inline constexpr std::array<std::string_view, 6> kListColumns{"Name",    "Chain-Profil", "Wörter",
+                                                              "Sprache", "Erstellt",     "ID"};
+// list --long: when the phrase was last checked as a whole (the library does so when it is
+// added, and no operation changes it afterwards), before the ID.
+inline constexpr std::string_view kVerifiedColumn = "Als Ganzes geprüft";
 std::string entry_added(std::string_view name, std::size_t words, std::string_view language,
                         std::string_view id);
 std::string entry_deleted(std::string_view name, std::string_view id);

@@ -23,6 +23,7 @@
 #include "cli/files.h"
 #include "cli/output.h"
 #include "cli/texts.h"
+#include "cli/wrapped_output.h"
 #include "native/methods.h"
 #include "vault/file_format.h"
 
@@ -140,8 +141,8 @@ VaultUpdate::VaultUpdate(const std::string& path, std::chrono::milliseconds wait
         throw Failure(text::locked_by_other(path_), kExitBusy);
       }
       if (!told) {
-        print_error(text::waiting_for_lock(path_,
-            std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+        print_error_text(text::waiting_for_lock(
+            path_, std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
         told = true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -154,7 +155,7 @@ VaultUpdate::VaultUpdate(const std::string& path, std::chrono::milliseconds wait
   }
   if (::fstat(fd_, &identity_) != 0) fail_read(path_, errno);
   for (const std::string& name : remove_stale_temporary_files(path_)) {
-    print_error(text::stale_temporary_removed(name));
+    print_error_text(text::stale_temporary_removed(name));
   }
   bytes_ = read_vault_file(fd_, path_, kMaxVaultFileBytes);
   check_is_vault(bytes_);

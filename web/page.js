@@ -106,8 +106,16 @@ function clearError() {
   $("error").textContent = "";
 }
 
+// Shows the steps named; the phrase check folds away while a vault is open, out of the way of
+// its entries and words.
 function show(...ids) {
-  for (const id of ["choose", "confirm", "unlock", "progress", "vault"]) $(id).hidden = !ids.includes(id);
+  for (const id of ["choose", "confirm", "unlock", "progress", "vault", "locked"]) $(id).hidden = !ids.includes(id);
+  showValidateBox(!ids.includes("vault"));
+}
+
+function showValidateBox(open) {
+  $("validate-toggle").setAttribute("aria-expanded", String(open));
+  $("validate-box").hidden = !open;
 }
 
 function formatBytes(n) {
@@ -117,11 +125,19 @@ function formatBytes(n) {
   return `${grouped} Bytes`;
 }
 
-// One formatter for every date: making one per call costs more than the rest of a row.
-const dateFormat = new Intl.DateTimeFormat("de-DE", { dateStyle: "medium", timeStyle: "short" });
+// "TT.MM.JJJJ HH:MM" in local time, as the command line writes dates.
 function formatDate(seconds) {
   if (!seconds) return "nie";
-  return dateFormat.format(new Date(seconds * 1000));
+  const when = new Date(seconds * 1000);
+  const two = (n) => String(n).padStart(2, "0");
+  return `${two(when.getDate())}.${two(when.getMonth() + 1)}.${when.getFullYear()} ` +
+    `${two(when.getHours())}:${two(when.getMinutes())}`;
+}
+
+// The key-derivation cost as the command line's info gives it.
+function costText() {
+  return `${security.kdf}, ${security.memory_kib} KiB, ${security.iterations} Durchläufe, ` +
+    `Parallelität ${security.parallelism}`;
 }
 
 // Takes a field's text into bytes and empties the field at once.
@@ -152,8 +168,7 @@ async function chooseFile(file) {
   $("info-id").textContent = reply.vaultId;
   $("info-size").textContent = formatBytes(bytes.length);
   $("info-padding").textContent = formatBytes(Math.max(0, bytes.length - 208));
-  $("info-cost").textContent = `${security.kdf}, ${security.memory_kib / 1024} MiB, ` +
-    `${security.iterations} Durchläufe, ${security.parallelism} Lanes; ${security.cipher}`;
+  $("info-cost").textContent = `${costText()}; ${security.cipher}`;
   show("confirm");
   $("confirm-title").focus();
 }
@@ -190,8 +205,7 @@ async function checkKey() {
 async function withProgress(message, transfer) {
   const started = performance.now();
   const text = $("progress-text");
-  const label = `Schlüssel wird abgeleitet (Argon2id, ${security.memory_kib / 1024} MiB, ` +
-    `${security.iterations} Durchläufe, ${security.parallelism} Lanes) …`;
+  const label = `Schlüssel wird abgeleitet (${costText()}) …`;
   const tick = () => {
     text.textContent = `${label} ${Math.floor((performance.now() - started) / 1000)} s`;
   };
@@ -278,7 +292,8 @@ function opened(reply, retry) {
   $("vault-title").focus();
 }
 
-const kColumns = ["Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Zuletzt geprüft"];
+// The last: when the phrase was last checked as a whole, which the library does when it is added.
+const kColumns = ["Name", "Chain-Profil", "Wörter", "Sprache", "Erstellt", "Als Ganzes geprüft"];
 
 // One entry's row (a card on a narrow screen: each value labelled with its column). The roles
 // are spelled out, since a table shown as blocks loses them in some engines.
@@ -445,10 +460,12 @@ async function lockVault() {
     window.tbTestScan = await request({ op: "scan", needles: window.tbTestNeedles,
       fresh: window.tbTestFreshNeedles });
   }
-  restart();
+  restart(true);
 }
 
-function restart() {
+// A fresh start: the worker and everything the page held dropped, then the first step, or with
+// `locked` the word that the vault is locked and the browser is best closed now.
+function restart(locked = false) {
   if (worker) worker.terminate();
   for (const done of pending.values()) done({ ok: false, message: kInternal, ended: true });
   pending.clear();
@@ -463,8 +480,8 @@ function restart() {
   $("password").value = "";
   clearKeyField();
   showDeviceKeyBox(false);
-  show("choose");
-  $("choose-title").focus();
+  show(locked ? "locked" : "choose");
+  $(locked ? "locked-title" : "choose-title").focus();
   startWorker();
 }
 
@@ -534,6 +551,12 @@ function setUp() {
       TH: "columnheader" }[element.tagName]);
   }
   $("lock").addEventListener("click", lockVault);
+  $("locked-again").addEventListener("click", () => {
+    show("choose");
+    $("choose-title").focus();
+  });
+  $("validate-toggle").addEventListener("click", () =>
+    showValidateBox($("validate-toggle").getAttribute("aria-expanded") !== "true"));
   $("validate-form").addEventListener("submit", validatePhrase);
 }
 

@@ -15,6 +15,7 @@
 #include "cli/texts.h"
 #include "cli/vault_file.h"
 #include "cli/vault_session.h"
+#include "cli/wrapped_output.h"
 #include "entries/entry_operations.h"
 #include "native/checks.h"
 #include "native/methods.h"
@@ -52,12 +53,13 @@ void check_fields(const std::string& name, const std::string& chain) {
   fail(checked.error());
 }
 
-// Asks (on a terminal) or refuses (in a script) when the phrase is stored already.
-void confirm_if_duplicate(const Arguments& parsed, Console& console, const SecretBytes& phrase,
+// Asks (on a terminal) or refuses (in a script) when the phrase is stored already; false when
+// the person declines, which leaves the vault as it was and is no failure.
+bool confirm_if_duplicate(const Arguments& parsed, Console& console, const SecretBytes& phrase,
                           const VaultSession& session) {
-  if (parsed.flag("allow-duplicate")) return;
+  if (parsed.flag("allow-duplicate")) return true;
   const std::vector<std::string> ids = take(methods::entries_with_phrase(session.slot(), phrase));
-  if (ids.empty()) return;
+  if (ids.empty()) return true;
   if (::isatty(STDIN_FILENO) == 0 || !console.has_terminal()) {
     throw Failure(std::string(text::kDuplicateInScript));
   }
@@ -75,9 +77,7 @@ void confirm_if_duplicate(const Arguments& parsed, Console& console, const Secre
       break;
     }
   }
-  if (!console.terminal(text::kNoTerminal).ask_yes_no(text::duplicate_question(entries))) {
-    throw Failure(std::string(text::kNotAdded));
-  }
+  return console.terminal(text::kNoTerminal).ask_yes_no(text::duplicate_question(entries));
 }
 
 }  // namespace
@@ -85,8 +85,8 @@ void confirm_if_duplicate(const Arguments& parsed, Console& console, const Secre
 int run_add(const Arguments& parsed) {
   const std::optional<std::string> name = parsed.value("name");
   const std::optional<std::string> chain = parsed.value("chain");
-  if (!name) throw UsageError(text::missing_value("name"));
-  if (!chain) throw UsageError(text::missing_value("chain"));
+  if (!name) throw UsageError(text::missing_option("name"));
+  if (!chain) throw UsageError(text::missing_option("chain"));
   check_fields(*name, *chain);
   const std::string& path = parsed.positional(0);
   check_unlock_options(parsed, path, ::isatty(STDIN_FILENO) == 0);
@@ -97,13 +97,16 @@ int run_add(const Arguments& parsed) {
 
   const VaultSession session(parsed, console, vault.bytes());
   vault.release_bytes();
-  confirm_if_duplicate(parsed, console, phrase, session);
+  if (!confirm_if_duplicate(parsed, console, phrase, session)) {
+    print_text(text::kNothingAdded);
+    return kExitSuccess;
+  }
   const methods::ChangedFile changed = take(methods::add_entry(session.slot(), *name, *chain, phrase));
   vault.replace_or_undo(changed);
 
   const VaultSummary summary = session.summary();
   const EntrySummary& added = summary.entries.back();
-  print(text::entry_added(printable(added.name), added.word_count, added.language, added.id));
+  print_text(text::entry_added(printable(added.name), added.word_count, added.language, added.id));
   return kExitSuccess;
 }
 

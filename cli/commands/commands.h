@@ -20,7 +20,7 @@ struct Command {
   std::string_view usage_options;  // after the positionals in the usage line
   std::string_view summary;        // its line in the overview
   std::string_view description;    // the help before the options
-  std::vector<OptionSpec> options;
+  std::vector<OptionRule> options;
   bool opens_vault = false;  // takes --password-file, --recovery-key-file, --device-key-file
   int (*run)(const Arguments&) = nullptr;
 };
@@ -32,14 +32,16 @@ std::span<const Command> command_table();
 const Command& find_command(std::span<const std::string_view> args, std::size_t& words,
                             const Command*& group);
 
-CommandSpec spec_of(const Command& command);
+// The options and positionals the command's arguments are parsed against.
+CommandRules rules_of(const Command& command);
 std::string usage_of(const Command& command);
-std::string help_of(const Command& command);
-std::string overview();
-// A command's description as one paragraph broken to fit 80 columns.
-std::string reflowed(std::string_view description);
+// The help of one command and the tool's overview, broken to fit `width` columns.
+std::string help_of(const Command& command, std::size_t width = 80);
+std::string overview(std::size_t width = 80);
+// A command's description as one paragraph broken to fit `width` columns.
+std::string reflowed(std::string_view description, std::size_t width = 80);
 // Every option a command takes, the unlock options of a command that opens a vault included.
-std::vector<OptionSpec> options_of(const Command& command);
+std::vector<OptionRule> options_of(const Command& command);
 
 int run_key_new(const Arguments& args);
 int run_create(const Arguments& args);

@@ -23,6 +23,7 @@
 #include "cli/terminal.h"
 #include "cli/texts.h"
 #include "cli/vault_session.h"
+#include "cli/wrapped_output.h"
 #include "crypto/compare.h"
 #include "native/methods.h"
 
@@ -56,8 +57,9 @@ SecretBytes new_password(Terminal& terminal) {
 constexpr std::size_t kKeyGroups = 13;
 constexpr std::size_t kGroupLetters = 4;
 constexpr std::size_t kKeyPrefix = 5;  // "TBRK-"
-// Rows the questions after the key take: their two lines, two prompts and a refusal.
-constexpr std::size_t kQuestionRows = 5;
+// Rows the question after the key takes with its first prompt; later prompts may push the top
+// of the drawing off the screen, never the key and the question.
+constexpr std::size_t kQuestionRows = 3;
 
 bool same_group(const SecretBytes& typed, std::string_view group) {
   std::size_t begin = 0;
@@ -131,16 +133,17 @@ int run_create(const Arguments& parsed) {
   const std::vector<std::uint8_t> file = take(std::move(created));
 
   if (new_key && key_on_terminal) {
-    show_recovery_key_on_screen(recovery_key, !parsed.flag("no-qr"),
-                                terminal_rows(STDOUT_FILENO).value_or(24),
-                                terminal_columns(STDOUT_FILENO).value_or(80),
-                                ask ? kQuestionRows : 0);
+    show_recovery_key_on_screen(
+        recovery_key, !parsed.flag("no-qr"), terminal_rows(STDOUT_FILENO).value_or(24),
+        terminal_columns(STDOUT_FILENO).value_or(80), ask ? kQuestionRows : 0, !ask);
     if (ask) confirm_key(console.terminal(text::kNoTerminalForKey), recovery_key);
   } else if (new_key) {
     show_recovery_key(recovery_key, !parsed.flag("no-qr"));  // a Failure if it cannot be written
   }
   write_file_atomically(path, file, WriteMode::kCreateNew);
-  print(text::vault_created(path, take(methods::vault_id(file)).text()));
+  print_text(text::vault_created(path, take(methods::vault_id(file)).text()));
+  // Not under the key while the question was asked, so that both fit the screen: now, at the end.
+  if (ask) print_error_text(text::kRecoveryKeyAdvice);
   return kExitSuccess;
 }
 

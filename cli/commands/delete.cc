@@ -7,6 +7,7 @@
 #include "cli/texts.h"
 #include "cli/vault_file.h"
 #include "cli/vault_session.h"
+#include "cli/wrapped_output.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
@@ -33,7 +34,7 @@ int run_delete(const Arguments& parsed) {
   }
   const methods::ChangedFile changed = take(methods::delete_entry(session.slot(), entry.id));
   vault.replace_or_undo(changed);
-  print(text::entry_deleted(printable(entry.name), entry.id));
+  print_text(text::entry_deleted(printable(entry.name), entry.id));
   return kExitSuccess;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/texts.h"
 #include "cli/vault_file.h"
 #include "cli/vault_session.h"
+#include "cli/wrapped_output.h"
 #include "native/methods.h"
 
 namespace tindlebox::cli {
@@ -28,8 +29,8 @@ int run_device_key_export(const Arguments& parsed) {
   const VaultSession session(parsed, console, std::move(file));
   const SecretBytes key = take(methods::export_dek(session.slot()));
   write_file_atomically(target, key, WriteMode::kCreateNew);
-  print(text::device_key_written(target));
-  print_error(text::kDeviceKeyAdvice);
+  print_text(text::device_key_written(target));
+  print_error_text(text::kDeviceKeyAdvice);
   return kExitSuccess;
 }
 

@@ -7,12 +7,13 @@
 
 #include "cli/arguments.h"
 #include "cli/commands/commands.h"
+#include "cli/console.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "cli/output.h"
 #include "cli/texts.h"
-#include "cli/console.h"
-#include "cli/json_output.h"
 #include "cli/vault_file.h"
+#include "cli/wrapped_output.h"
 #include "native/methods.h"
 #include "vault/file_format.h"
 
@@ -43,9 +44,10 @@ int run_info(const Arguments& parsed) {
     return kExitSuccess;
   }
 
-  print(text::info({vault_id, file_size, bucket_text(file_size), info.format_version, info.cipher,
-                    info.kdf, info.kdf_params.memory_kib, info.kdf_params.iterations,
-                    info.kdf_params.parallelism, info.factor_model, info.padding}));
+  print_text(
+      text::info({vault_id, file_size, bucket_text(file_size), info.format_version, info.cipher,
+                  info.kdf, info.kdf_params.memory_kib, info.kdf_params.iterations,
+                  info.kdf_params.parallelism, info.factor_model, info.padding}));
   return kExitSuccess;
 }
 

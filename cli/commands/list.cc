@@ -1,3 +1,4 @@
+// list: the entries of a vault as a table, or as JSON.
 #include <algorithm>
 
 #include "cli/arguments.h"
@@ -15,12 +16,14 @@ namespace tindlebox::cli {
 namespace {
 
 // Name and chain profile are cut to fit; if only the time of day makes them too narrow, the
-// dates go without it. Ids are shown as far as they differ (and in full with `long_ids`).
-std::string entry_table(const VaultSummary& summary, bool long_ids,
+// dates go without it. Ids are shown as far as they differ. With `long_form` every field is
+// shown whole (the ids in full, and when the phrase was last checked as a whole), as a table
+// when it fits and otherwise as one block per entry.
+std::string entry_table(const VaultSummary& summary, bool long_form,
                         std::optional<std::size_t> width) {
   std::vector<std::string> ids;
   for (const EntrySummary& entry : summary.entries) ids.push_back(entry.id);
-  const std::size_t id_length = long_ids ? std::string::npos : unique_prefix_length(ids);
+  const std::size_t id_length = long_form ? std::string::npos : unique_prefix_length(ids);
   const auto rows_with = [&](bool times) {
     const auto when = [&](std::uint64_t seconds) {
       std::string shown = local_time(seconds);
@@ -28,22 +31,18 @@ std::string entry_table(const VaultSummary& summary, bool long_ids,
     };
     std::vector<std::vector<std::string>> rows{
         std::vector<std::string>(text::kListColumns.begin(), text::kListColumns.end())};
+    if (long_form) rows.front().insert(rows.front().end() - 1, std::string(text::kVerifiedColumn));
     for (const EntrySummary& entry : summary.entries) {
       rows.push_back({entry.name, entry.chain_id, std::to_string(entry.word_count),
                       std::string(text::language_name(entry.language)), when(entry.created_at),
-                      when(entry.last_verified_at), entry.id.substr(0, id_length)});
+                      entry.id.substr(0, id_length)});
+      if (long_form) rows.back().insert(rows.back().end() - 1, when(entry.last_verified_at));
     }
     return rows;
   };
-  if (!width) return format_table(rows_with(true));
   const std::string full = format_table(rows_with(true));
-  std::size_t widest = 0;
-  for (std::size_t start = 0; start < full.size();) {
-    const std::size_t end = full.find('\n', start);
-    widest = std::max(widest, display_width(std::string_view(full).substr(start, end - start)));
-    start = end + 1;
-  }
-  if (widest <= *width) return full;
+  if (!width || table_width(full) <= *width) return full;
+  if (long_form) return format_records(rows_with(true), *width);
   return fit_table(rows_with(false), {0, 1, 3}, width);
 }
 

@@ -10,29 +10,41 @@
 namespace tindlebox::cli {
 namespace {
 
-const OptionSpec kPasswordFile{"password-file", true, "PFAD",
-                               "Masterpasswort aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
-const OptionSpec kRecoveryKeyFile{"recovery-key-file", true, "PFAD",
-                                  "Recovery-Key aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
-const OptionSpec kDeviceKeyFile{"device-key-file", true, "PFAD",
+const OptionRule kPasswordFile{
+    "password-file", true, "PFAD",
+    "Masterpasswort aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
+const OptionRule kRecoveryKeyFile{
+    "recovery-key-file", true, "PFAD",
+    "Recovery-Key aus der ersten Zeile von PFAD („-“: Standardeingabe)"};
+const OptionRule kDeviceKeyFile{"device-key-file", true, "PFAD",
                                 "statt beider: der Geräteschlüssel (32 Bytes) aus PFAD"};
-const OptionSpec kWait{"wait", true, "SEKUNDEN",
+const OptionRule kWait{"wait", true, "SEKUNDEN",
                        "so lange auf einen anderen schreibenden Vorgang warten (Vorgabe 10)"};
 // The members of each command's --json document, in their order.
-const OptionSpec kJsonInfo{"json", false, {},
-                           "als JSON: vault_id, file_size, format_version, cipher, kdf, memory_kib, "
-                           "iterations, parallelism, factor_model, padding"};
-const OptionSpec kJsonList{"json", false, {},
+const OptionRule kJsonInfo{
+    "json",
+    false,
+    {},
+    "als JSON: vault_id, file_size, format_version, cipher, kdf, memory_kib, "
+    "iterations, parallelism, factor_model, padding"};
+const OptionRule kJsonList{"json",
+                           false,
+                           {},
                            "als JSON: schema, created_at, updated_at, entries (je id, name, "
-                           "chain_id, word_count, language, created_at, last_verified_at; "
+                           "chain_id, word_count, language, created_at, last_verified_at: wann "
+                           "die Phrase zuletzt als Ganzes geprüft wurde, beim Hinzufügen; "
                            "Zeiten in Sekunden seit 1970)"};
-const OptionSpec kJsonCheck{"json", false, {},
+const OptionRule kJsonCheck{"json",
+                            false,
+                            {},
                             "als JSON: ok, checked, damaged, entries (je id, name, ok, problem, "
                             "message); problem ist none, does_not_open, unreadable, "
                             "invalid_phrase, word_count oder language"};
-const OptionSpec kJsonValidate{"json", false, {},
-                               "als JSON: valid, word_count, language, message"};
-const OptionSpec kNoQr{"no-qr", false, {}, "den Key nicht als QR-Code zeichnen"};
+const OptionRule kJsonValidate{"json", false, {}, "als JSON: valid, word_count, language, message"};
+// The chain profiles the shells offer for --chain; any other text within the bounds is taken.
+constexpr std::string_view kCommonChains =
+    "bitcoin ethereum litecoin dogecoin bitcoin-cash monero solana cardano polkadot tron";
+const OptionRule kNoQr{"no-qr", false, {}, "den Key nicht als QR-Code zeichnen"};
 
 const std::vector<Command>& table() {
   static const std::vector<Command> kTable{
@@ -76,10 +88,12 @@ const std::vector<Command>& table() {
        "[--long] [--json] [Optionen]",
        "Einträge auflisten",
        "Öffnet den Vault (- = Standardeingabe) und listet seine Einträge: Name, Chain-Profil,\n"
-       "Wortzahl, Sprache, Erstellungs- und Prüfdatum (Ortszeit) und den Anfang der ID, der\n"
-       "sie eindeutig macht. Am Terminal passt die Tabelle in seine Breite (lange Namen\n"
-       "werden gekürzt).\n",
-       {{"long", false, {}, "die ganzen IDs zeigen"}, kJsonList},
+       "Wortzahl, Sprache, Erstellungsdatum (Ortszeit) und den Anfang der ID, der sie\n"
+       "eindeutig macht. Am Terminal passt die Tabelle in seine Breite (lange Namen werden\n"
+       "gekürzt). Mit --long steht jedes Feld ganz da, dazu, wann die Phrase zuletzt als\n"
+       "Ganzes geprüft wurde (die Bibliothek tut es beim Hinzufügen); passt diese Tabelle\n"
+       "nicht ins Terminal, steht jeder Eintrag als Block für sich.\n",
+       {{"long", false, {}, "alle Felder ganz zeigen, die IDs vollständig"}, kJsonList},
        true,
        run_list},
       {"check",
@@ -101,10 +115,20 @@ const std::vector<Command>& table() {
        "Fügt dem Vault eine Recovery-Phrase hinzu. Die Phrase wird ohne Echo am Terminal\n"
        "abgefragt, oder von der Standardeingabe gelesen, wenn diese kein Terminal ist; sie wird\n"
        "geprüft, bevor der Vault geöffnet wird. Der Vault bleibt bis zum Schreiben für andere\n"
-       "schreibende Vorgänge gesperrt.\n",
+       "schreibende Vorgänge gesperrt.\n"
+       "Das Chain-Profil sagt, wofür die Phrase gilt (etwa bitcoin); es wird mit ihr versiegelt\n"
+       "und bleibt beim Eintrag. Es ist freier Text; die Vervollständigung der Shell bietet\n"
+       "die üblichen an.\n"
+       "Ein falsches Masterpasswort oder ein falscher Recovery-Key wird am Terminal bis zu\n"
+       "dreimal erfragt, ohne dass die Phrase noch einmal einzugeben ist.\n",
        {{"name", true, "NAME", "Anzeigename des Eintrags (1 bis 80 Zeichen)"},
-        {"chain", true, "PROFIL", "Chain-Profil, z. B. bitcoin (1 bis 80 Bytes)"},
-        {"allow-duplicate", false, {},
+        {"chain", true, "PROFIL",
+         "Chain-Profil: für welche Blockchain die Phrase gilt, z. B. bitcoin oder ethereum; "
+         "freier Text von 1 bis 80 Bytes, fest an die versiegelte Phrase gebunden",
+         kCommonChains},
+        {"allow-duplicate",
+         false,
+         {},
          "auch hinzufügen, wenn die Phrase schon im Vault steht (sonst am Terminal "
          "eine Rückfrage, in Skripten ein Fehler)"},
         kWait},
@@ -168,19 +192,19 @@ std::string first_word(std::string_view name) {
   return std::string(name.substr(0, name.find(' ')));
 }
 
-std::vector<OptionSpec> all_options(const Command& command) {
-  std::vector<OptionSpec> options = command.options;
+std::vector<OptionRule> all_options(const Command& command) {
+  std::vector<OptionRule> options = command.options;
   if (command.opens_vault) options.insert(options.end(), {kPasswordFile, kRecoveryKeyFile, kDeviceKeyFile});
   return options;
 }
 
 }  // namespace
 
-std::string reflowed(std::string_view description) {
+std::string reflowed(std::string_view description, std::size_t width) {
   std::string joined(description);
   while (!joined.empty() && joined.back() == '\n') joined.pop_back();
   std::replace(joined.begin(), joined.end(), '\n', ' ');
-  return wrap_text(joined, 0);
+  return wrap_text(joined, 0, width);
 }
 
 std::span<const Command> command_table() { return table(); }
@@ -213,9 +237,11 @@ const Command& find_command(std::span<const std::string_view> args, std::size_t&
   throw UsageError(std::string(text::kUnknownCommand) + " „" + std::string(args[0]) + "“");
 }
 
-std::vector<OptionSpec> options_of(const Command& command) { return all_options(command); }
+std::vector<OptionRule> options_of(const Command& command) { return all_options(command); }
 
-CommandSpec spec_of(const Command& command) { return {all_options(command), command.positionals}; }
+CommandRules rules_of(const Command& command) {
+  return {all_options(command), command.positionals};
+}
 
 // Built with append throughout: GCC 12 warns falsely (-Wrestrict) on short literal + string.
 std::string usage_of(const Command& command) {
@@ -227,29 +253,29 @@ std::string usage_of(const Command& command) {
   return out;
 }
 
-std::string help_of(const Command& command) {
+std::string help_of(const Command& command, std::size_t width) {
   std::string out = usage_of(command);
-  out.append("\n").append(reflowed(command.description)).append("\n");
-  const std::vector<OptionSpec> options = all_options(command);
+  out.append("\n").append(reflowed(command.description, width)).append("\n");
+  const std::vector<OptionRule> options = all_options(command);
   if (options.empty()) return out;
   std::vector<std::string> lefts;
-  std::size_t width = 0;
-  for (const OptionSpec& option : options) {
+  std::size_t left_width = 0;
+  for (const OptionRule& option : options) {
     std::string left("--");
     left.append(option.name);
     if (option.takes_value) left.append(" ").append(option.value_name);
-    width = std::max(width, left.size());
+    left_width = std::max(left_width, left.size());
     lefts.push_back(std::move(left));
   }
   out.append("\nOptionen:\n");
   for (std::size_t i = 0; i < options.size(); ++i) {
-    out.append("  ").append(lefts[i]).append(width + 2 - lefts[i].size(), ' ');
-    out.append(wrap_text(options[i].help, width + 4)).append("\n");
+    out.append("  ").append(lefts[i]).append(left_width + 2 - lefts[i].size(), ' ');
+    out.append(wrap_text(options[i].help, left_width + 4, width)).append("\n");
   }
   return out;
 }
 
-std::string overview() {
+std::string overview(std::size_t width) {
   std::string out(text::kToolUsage);
   out.append("\n").append(text::kToolSummary).append("\n\nBefehle:\n");
   constexpr std::size_t kColumn = 40;
@@ -259,11 +285,18 @@ std::string overview() {
     // Cells, not bytes: only "Ü" in the names takes two bytes for one cell.
     const std::size_t cells = left.size() - (left.find("\xc3\x9c") != std::string::npos ? 1 : 0);
     out.append("  ").append(left).append(cells < kColumn ? kColumn - cells : 1, ' ');
-    out.append(wrap_text(command.summary, 2 + kColumn)).append("\n");
+    out.append(wrap_text(command.summary, 2 + kColumn, width)).append("\n");
   }
   out.append("\n").append(text::kOverviewOptions).append("\n");
-  out.append(wrap_text(text::kAboutSecrets, 0)).append("\n\n");
-  out.append(wrap_text(text::kExitStatuses, 0)).append("\n");
+  const std::string about =
+      std::string(text::kAboutSecrets) + " " + std::string(text::kAboutReference);
+  out.append(wrap_text(about, 0, width)).append("\n\n");
+  std::string statuses("Exit-Status:");
+  for (const text::ExitStatusText& exit : text::kExitStatusTable) {
+    statuses.append(exit.status == 0 ? " " : ", ").append(std::to_string(exit.status));
+    statuses.append(" ").append(exit.meaning);
+  }
+  out.append(wrap_text(statuses + ".", 0, width)).append("\n");
   return out;
 }
 

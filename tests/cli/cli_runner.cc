@@ -158,6 +158,22 @@ std::vector<std::string> screen_after(const std::string& output, unsigned short 
   }
   return rows;
 }
+std::string unwrapped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t feed =
+        text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 1 : i;
+    if (text[feed] == '\n' && text.compare(feed + 1, 2, "  ") == 0 && feed + 3 < text.size() &&
+        text[feed + 3] != ' ') {
+      out.push_back(' ');
+      i = feed + 2;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 std::string seamed_cli_binary() { return TB_CLI_SEAMED_BINARY; }
 
 std::string binary_for_other_users(const std::string& binary) {

@@ -105,6 +105,11 @@ class PtySession {
 std::vector<std::string> screen_after(const std::string& output, unsigned short columns,
                                       unsigned short rows = 24);
 
+// `text` with the tool's own line breaks undone: a line feed (after a carriage return on a
+// terminal) and the two-space indent of a continuation line become one space. For comparing
+// messages whose breaks depend on the width.
+std::string unwrapped(const std::string& text);
+
 // The executable under test, and its test build with the write faults of cli/write_seam.h.
 std::string cli_binary();
 // A copy of `binary` that any user may run: the build folder can lie below a folder only its

@@ -161,7 +161,7 @@ TEST_F(CliDuplicate, AScriptIsRefusedUnlessItAllowsTheDuplicate) {
   spaced.replace(spaced.find(' ', 3), 1, "   ");
   const CliResult refused = run_cli(add(), with_stdin(spaced));
   EXPECT_EQ(refused.status, 1) << refused.err;
-  EXPECT_EQ(refused.err,
+  EXPECT_EQ(unwrapped(refused.err),
             "tindlebox: Diese Recovery-Phrase steht schon im Vault; nichts hinzugefügt (mit "
             "--allow-duplicate trotzdem hinzufügen)\n");
   EXPECT_EQ(read_bytes(vault_.vault), original_);
@@ -193,7 +193,10 @@ TEST_F(CliDuplicate, OnATerminalTheAnswerDecidesAndAnythingElseIsAskedAgain) {
     ASSERT_TRUE(tool.wait_for("Bitte mit j (ja) oder n (nein) antworten.")) << tool.output();
     ASSERT_TRUE(tool.wait_for("[j/N] ")) << tool.output();
     tool.type(c.answer + "\n");
-    EXPECT_EQ(tool.wait_exit(), c.added ? 0 : 1) << "„" << c.answer << "“\n" << tool.output();
+    // Declining is no failure: nothing was meant to change, and nothing did.
+    EXPECT_EQ(tool.wait_exit(), 0) << "„" << c.answer << "“\n" << tool.output();
+    EXPECT_EQ(tool.output().find("Nichts hinzugefügt.") != std::string::npos, !c.added)
+        << tool.output();
     if (c.added) ++expected;
     EXPECT_EQ(entries(), expected) << "„" << c.answer << "“";
   }
@@ -259,14 +262,14 @@ TEST_F(CliShortIds, TheDuplicateQuestionTellsThemApart) {
   ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.output();
   tool.type(std::string(kEnglish12) + "\n");
   ASSERT_TRUE(tool.wait_for("[j/N] ")) << tool.output();
-  std::string question = tool.output().substr(tool.output().find("Diese Recovery-Phrase"));
+  std::string question = unwrapped(tool.output().substr(tool.output().find("Diese Recovery-Phrase")));
   // „Erster“ (…), „Zweiter“ (…) on one line, each short id on the line of its name
   const std::size_t second = question.find("„Zweiter“");
   ASSERT_NE(second, std::string::npos) << question;
   question.insert(second, "\n");
   expect_apart(question);
   tool.type("n\n");
-  EXPECT_EQ(tool.wait_exit(), 1) << tool.output();
+  EXPECT_EQ(tool.wait_exit(), 0) << tool.output();
 }
 
 // On a terminal a refusal that needs no secret comes before the first prompt.
@@ -425,7 +428,9 @@ TEST_F(CliNewKey, InEightyByTwentyFourTheKeyAndTheQuestionAreOnTheScreen) {
   for (const std::string& row : screen) on_screen += row + "\n";
   EXPECT_NE(on_screen.find(key), std::string::npos) << on_screen;
   EXPECT_NE(on_screen.find("Recovery-Key aufgeschrieben?"), std::string::npos) << on_screen;
-  EXPECT_NE(on_screen.find("QR-Code weggelassen"), std::string::npos) << on_screen;
+  // The QR code too, in half blocks with a narrower quiet zone.
+  EXPECT_NE(tool.output().find("\xe2\x96\x80"), std::string::npos) << on_screen;
+  EXPECT_EQ(on_screen.find("QR-Code weggelassen"), std::string::npos) << on_screen;
   EXPECT_FALSE(std::filesystem::exists(target)) << "written before the key was confirmed";
 
   const std::size_t first = asked_group(tool.output(), tool.output().find("aufgeschrieben?"));
@@ -463,7 +468,7 @@ TEST_F(CliNewKey, OnALargerTerminalTheQrComesFirstAndTheKeyLast) {
 }
 
 TEST_F(CliNewKey, KeyNewOnATerminalEndsWithTheKeyOnTheScreen) {
-  for (const unsigned short rows : {24, 40}) {
+  for (const unsigned short rows : {20, 24, 40}) {
     PtySession tool({"key", "new"}, false, std::nullopt, 80, rows);
     ASSERT_EQ(tool.wait_exit(), 0) << tool.output();
     const std::string key = shown_key(tool.output());
@@ -471,7 +476,7 @@ TEST_F(CliNewKey, KeyNewOnATerminalEndsWithTheKeyOnTheScreen) {
     std::string on_screen;
     for (const std::string& row : screen_after(tool.output(), 80, rows)) on_screen += row + "\n";
     EXPECT_NE(on_screen.find(key), std::string::npos) << rows << " rows:\n" << on_screen;
-    EXPECT_EQ(tool.output().find("\xe2\x96\x80") != std::string::npos, rows == 40)
+    EXPECT_EQ(tool.output().find("\xe2\x96\x80") != std::string::npos, rows >= 24)
         << "the QR code is drawn only where it fits with the key";
   }
 }
@@ -485,8 +490,9 @@ TEST_F(CliNewKey, AGroupTypedWrongThreeTimesMakesNoVault) {
     tool.type("ZZZZ\n");  // Z is in the alphabet, but four of them make no group of a real key
   }
   EXPECT_EQ(tool.wait_exit(), 1) << tool.output();
-  EXPECT_NE(tool.output().find("Kein Vault erstellt: der Recovery-Key wurde nicht richtig "
-                               "wiedergegeben"),
+  EXPECT_NE(unwrapped(tool.output())
+                .find("Kein Vault erstellt: der Recovery-Key wurde nicht richtig "
+                      "wiedergegeben"),
             std::string::npos)
       << tool.output();
   EXPECT_FALSE(std::filesystem::exists(target));

@@ -93,7 +93,7 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
   for (const Case& c : cases) {
     const CliResult result = run_cli(c.args, with_stdin(std::string(kEnglish12)));
     EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
-    EXPECT_EQ(result.err, "tindlebox: " + c.message + "\n") << c.what;
+    EXPECT_EQ(unwrapped(result.err), "tindlebox: " + c.message + "\n") << c.what;
     EXPECT_EQ(read_bytes(vault), original_) << c.what;
   }
 }
@@ -139,7 +139,7 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
   for (const Case& c : cases) {
     const CliResult result = run_cli(c.args);
     EXPECT_EQ(result.status, c.status) << c.args[1] << "\n" << result.err;
-    EXPECT_EQ(result.err, "tindlebox: " + c.message + "\n") << c.args[1];
+    EXPECT_EQ(unwrapped(result.err), "tindlebox: " + c.message + "\n") << c.args[1];
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(CliFailures, AnInvalidPhraseIsRefusedBeforeTheVaultIsOpened) {
   const CliResult result =
       run_cli({"add", vault_.vault, "--name", "n", "--chain", "bitcoin"}, with_stdin(bad));
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(unwrapped(result.err),
             "tindlebox: BIP39-Phrase ist ungültig: Wortliste oder Prüfsumme stimmt nicht\n"
             "Hinweis: Alle Wörter stehen in der Wortliste, aber die Prüfsumme stimmt nicht: ein "
             "Wort ist falsch oder die Reihenfolge vertauscht.\n");
@@ -276,7 +276,7 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
        "Aufruf: tindlebox reveal"},
       {with({"delete", v, id}, secrets()), "mit --yes ohne Rückfrage löschen",
        "Aufruf: tindlebox delete"},
-      {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name erwartet einen Wert",
+      {with({"add", v, "--chain", "bitcoin"}, secrets()), "Option --name fehlt",
        "Aufruf: tindlebox add"},
       // Checked before anything is read or asked (no secret files, no terminal), each with the
       // limit it breaks.
@@ -303,8 +303,7 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
        "Aufruf: tindlebox reveal"},
       // Only the opened vault knows the entry's own count.
       {with({"reveal", v, id, "--word", "13"}, secrets()),
-       "Wortposition 13: der Eintrag hat 12 Wörter",
-       "Aufruf: tindlebox reveal"},
+       "Wortposition 13: der Eintrag hat 12 Wörter", "Aufruf: tindlebox reveal"},
       {{"create", dir_.file("neu.tbx"), "--new-key", "--recovery-key-file", vault_.recovery_key},
        "--new-key und --recovery-key-file schliessen einander aus",
        "Aufruf: tindlebox create"},
@@ -313,7 +312,8 @@ TEST_F(CliFailures, MisuseExitsTwoWithTheUsage) {
     const std::string shown = c.args.empty() ? "(nothing)" : c.args[0];
     const CliResult result = run_cli(c.args);
     EXPECT_EQ(result.status, 2) << shown << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << "\n" << result.err;
+    EXPECT_NE(unwrapped(result.err).find(c.message), std::string::npos) << shown << "\n"
+                                                                        << result.err;
     EXPECT_NE(result.err.find(c.usage), std::string::npos) << shown << "\n" << result.err;
     EXPECT_EQ(read_bytes(v), original_);
   }

@@ -142,9 +142,11 @@ TEST_F(CliHygiene, TheFolderFlushAfterTheRenameIsReportedAndEinvalIsNone) {
     options.write_faults = "second-dir-fsync-eio";
     const CliResult late = run_cli(command, options);
     EXPECT_EQ(late.status, 1) << command[0] << "\n" << late.err;
-    EXPECT_NE(late.err.find("Datei geschrieben, aber das Verzeichnis konnte nicht auf den "
-                            "Datenträger gebracht werden: " + dir_.path() + ": Ein-/Ausgabefehler"),
-              std::string::npos)
+    EXPECT_NE(
+        unwrapped(late.err).find("Datei geschrieben, aber das Verzeichnis konnte nicht auf den "
+                                 "Datenträger gebracht werden: " +
+                                 dir_.path() + ": Ein-/Ausgabefehler"),
+        std::string::npos)
         << late.err;
     if (command[0] == "add") {
       EXPECT_NE(read_bytes(vault_.vault), original_) << "the change is in place";
@@ -237,9 +239,9 @@ TEST_F(CliHygiene, TheNextWriterRemovesATemporaryFileAKilledRunLeft) {
 
   const CliResult added = run_cli(add(), with_stdin(std::string(kEnglish12)));
   EXPECT_EQ(added.status, 0) << added.err;
-  EXPECT_NE(added.err.find("tindlebox: " + left[0] +
-                           " entfernt: eine temporäre Datei, die ein abgebrochener Lauf "
-                           "hinterlassen hatte\n"),
+  EXPECT_NE(unwrapped(added.err).find("tindlebox: " + left[0] +
+                                      " entfernt: eine temporäre Datei, die ein abgebrochener Lauf "
+                                      "hinterlassen hatte\n"),
             std::string::npos)
       << added.err;
   std::vector<std::string> expected = names_;
@@ -351,8 +353,10 @@ TEST_F(CliHygiene, AFolderThatTakesNoTemporaryFileIsRefusedBeforeAnyPrompt) {
   const CliResult result =
       run_cli({"delete", vault_.vault, vault_.ids[0], "--yes"}, as_nobody);
   EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_EQ(result.err, "tindlebox: Schreiben fehlgeschlagen, die bisherige Datei ist "
-                        "unverändert: " + dir_.path() + ": Zugriff verweigert\n");
+  EXPECT_EQ(unwrapped(result.err),
+            "tindlebox: Schreiben fehlgeschlagen, die bisherige Datei ist "
+            "unverändert: " +
+                dir_.path() + ": Zugriff verweigert\n");
   EXPECT_EQ(read_bytes(vault_.vault), original_);
 }
 

@@ -60,7 +60,7 @@ TEST(CliReference, EveryCommandAndOptionIsInEachScriptAndTheManualPage) {
       for (const std::string& word : words_of(command.name)) {
         EXPECT_TRUE(has(word)) << name << " lacks the command word " << word;
       }
-      for (const cli::OptionSpec& option : cli::options_of(command)) {
+      for (const cli::OptionRule& option : cli::options_of(command)) {
         // fish names long options without their dashes.
         const std::string shown =
             name == "fish" ? "-l " + std::string(option.name) : "--" + std::string(option.name);
@@ -97,6 +97,7 @@ TEST(CliReference, TheBashScriptCompletesCommandsOptionsAndShells) {
       {{"tindlebox", "list", "--lo"}, "--long\n"},
       {{"tindlebox", "completion", "f"}, "fish\n"},
       {{"tindlebox", "add", "--name", ""}, ""},  // a name is not a file
+      {{"tindlebox", "add", "v.tbx", "--chain", "eth"}, "ethereum\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(bash_offers(script, c.typed), c.offered) << c.typed.back();
@@ -111,7 +112,7 @@ TEST(CliReference, TheOtherScriptsAndTheManualPagePassTheirCheckers) {
   } checkers[] = {
       {"/usr/bin/zsh", {"-n"}, run_cli({"completion", "zsh"}).out},
       {"/usr/bin/fish", {"--no-execute"}, run_cli({"completion", "fish"}).out},
-      {"/usr/bin/groff", {"-k", "-man", "-Tutf8", "-z", "-ww", TB_MANUAL_PAGE}, ""},
+      {"/usr/bin/groff", {"-k", "-t", "-man", "-Tutf8", "-z", "-ww", TB_MANUAL_PAGE}, ""},
   };
   std::size_t ran = 0;
   for (const Checker& checker : checkers) {
@@ -124,6 +125,30 @@ TEST(CliReference, TheOtherScriptsAndTheManualPagePassTheirCheckers) {
     EXPECT_EQ(checked.err, "") << checker.program;
   }
   if (ran == 0) GTEST_SKIP() << "neither zsh, fish nor groff is installed";
+}
+
+// As man shows it, at a narrow and a usual width: the sections people look for, the exit
+// statuses one a line, and no word or identifier broken at a line end (groff marks such a
+// break with U+2010); the page does not send the reader to itself.
+TEST(CliReference, TheManualPageReadsAsManualPagesDo) {
+  if (!std::filesystem::exists("/usr/bin/groff")) GTEST_SKIP() << "groff is not installed";
+  for (const char* width : {"-rLL=60n", "-rLL=78n"}) {
+    const CliResult shown = run_program(
+        "/usr/bin/groff", {"-k", "-t", "-man", "-Tutf8", "-P-cbou", width, TB_MANUAL_PAGE});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string& page = shown.out;
+    for (const char* section :
+         {"\nBEZEICHNUNG\n", "\nÜBERSICHT\n", "\nBESCHREIBUNG\n", "\nBEFEHLE\n", "\nOPTIONEN\n",
+          "\nEXIT-STATUS\n", "\nDATEIEN\n", "\nBEISPIELE\n", "\nSIEHE AUCH\n"}) {
+      EXPECT_NE(page.find(section), std::string::npos) << width << " lacks" << section << page;
+    }
+    for (const char* status : {"\n       0   Erfolg\n", "\n       2   falscher Aufruf\n"}) {
+      EXPECT_NE(page.find(status), std::string::npos) << width << page;
+    }
+    EXPECT_EQ(page.find("\xe2\x80\x90\n"), std::string::npos) << width << " hyphenates:\n" << page;
+    EXPECT_EQ(page.find("tindlebox(1)"), std::string::npos) << width;
+    EXPECT_NE(page.find("tindlebox add vault.tbx --name"), std::string::npos) << page;
+  }
 }
 
 }  // namespace

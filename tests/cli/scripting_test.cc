@@ -112,7 +112,8 @@ TEST_F(CliScripting, StandardInputForTwoInputsIsAUsageErrorBeforeAnythingIsRead)
   EXPECT_EQ(read_bytes(vault_.vault), bytes_);
   const CliResult change = run_cli({"delete", "-", vault_.ids[0], "--yes"});
   EXPECT_EQ(change.status, 2);
-  EXPECT_NE(change.err.find("kann nur gelesen, nicht geändert werden"), std::string::npos)
+  EXPECT_NE(unwrapped(change.err).find("kann nur gelesen, nicht geändert werden"),
+            std::string::npos)
       << change.err;
 }
 

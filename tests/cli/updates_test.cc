@@ -93,12 +93,14 @@ TEST_F(CliUpdates, AHeldLockMakesTheWriterWaitThenFailWithStatusFive) {
   const CliResult result = run_cli(args, with_stdin(std::string(kEnglish12)));
   close(fd);
   EXPECT_EQ(result.status, 5) << result.err;
-  EXPECT_NE(result.err.find("wird gerade von einem anderen Vorgang geändert; warte bis zu 1 "
-                            "Sekunden"),
+  EXPECT_NE(unwrapped(result.err)
+                .find("wird gerade von einem anderen Vorgang geändert; warte bis zu 1 "
+                      "Sekunden"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("wird von einem anderen Vorgang geändert; nichts geschrieben"),
-            std::string::npos)
+  EXPECT_NE(
+      unwrapped(result.err).find("wird von einem anderen Vorgang geändert; nichts geschrieben"),
+      std::string::npos)
       << result.err;
   EXPECT_EQ(read_bytes(vault_.vault), before);
 }
@@ -133,8 +135,9 @@ TEST_F(CliUpdates, AFileChangedWhileThePromptWaitsIsNotOverwritten) {
     }
     tool.type(std::string(kPassword) + "\n");
     EXPECT_EQ(tool.wait_exit(), 5) << tool.output();
-    EXPECT_NE(tool.output().find("inzwischen von einem anderen Programm geändert; nichts "
-                                 "geschrieben"),
+    EXPECT_NE(unwrapped(tool.output())
+                  .find("inzwischen von einem anderen Programm geändert; nichts "
+                        "geschrieben"),
               std::string::npos)
         << tool.output();
     EXPECT_EQ(read_bytes(vault_.vault), newer_bytes) << (in_place ? "in place" : "renamed");
@@ -172,7 +175,7 @@ TEST_F(CliUpdates, ASymbolicLinkIsWrittenThroughAndBadLinksAreRefused) {
   for (const Case& c : cases) {
     const CliResult refused = run_cli(add(c.path, "Nie"), with_stdin(std::string(kEnglish12)));
     EXPECT_EQ(refused.status, 4) << refused.err;
-    EXPECT_EQ(refused.err, "tindlebox: " + c.path + ": " + c.message + "\n");
+    EXPECT_EQ(unwrapped(refused.err), "tindlebox: " + c.path + ": " + c.message + "\n");
   }
 }
 
@@ -182,8 +185,9 @@ TEST_F(CliUpdates, AHardLinkedFileIsRefusedAndLeftAsItIs) {
   const std::vector<std::uint8_t> before = read_bytes(vault_.vault);
   const CliResult refused = run_cli(add(vault_.vault, "Nie"), with_stdin(std::string(kEnglish12)));
   EXPECT_EQ(refused.status, 1) << refused.err;
-  EXPECT_NE(refused.err.find("Datei hat mehrere harte Verknüpfungen und wird nicht geändert"),
-            std::string::npos)
+  EXPECT_NE(
+      unwrapped(refused.err).find("Datei hat mehrere harte Verknüpfungen und wird nicht geändert"),
+      std::string::npos)
       << refused.err;
   EXPECT_EQ(read_bytes(vault_.vault), before);
   struct stat a {}, b {};

@@ -243,7 +243,8 @@ class WebKitPage {
   async setViewport(width, height) {
     const { By } = require("selenium-webdriver");
     if (!this.frame) {
-      await this.resizeTo(Math.max(width, 1000) + 40, height + 40);
+      // As wide as the widest viewport the tests ask for, so the iframe never reaches past it.
+      await this.resizeTo(Math.max(width, 1280) + 40, height + 40);
       const holder = path.join(this.browser.profile, "viewport.html");
       fs.writeFileSync(holder, "<!DOCTYPE html><style>body{margin:0}iframe{border:0;display:block}</style>" +
         `<iframe src="${encodeURI(this.url)}" width="${width}" height="${height}"></iframe>`);

@@ -107,6 +107,29 @@ describe("the shipped file", () => {
   });
 });
 
+// Scripts put into the page afterwards (as an injection would) do not run: the policy allows
+// only the page's own, by their hashes, and the browser reports each refusal.
+describe("the page's policy", () => {
+  test("refuses a script injected into the page", async () => {
+    const page = await freshPage();
+    await page.evaluate(() => {
+      for (const source of ["data:text/javascript,window.tbInjected=1",
+        "data:text/javascript;base64," + btoa("window.tbInjected=2")]) {
+        const script = document.createElement("script");
+        script.src = source;
+        document.head.append(script);
+      }
+      const inline = document.createElement("script");
+      inline.textContent = "window.tbInjected = 3;";
+      document.head.append(inline);
+    });
+    const refused = await driver.waitFor(page, () =>
+      window.tbTestLog.filter((e) => e.kind === "csp").length >= 3 && window.tbTestLog, null, 5000);
+    assert.ok(refused, "no policy violation reported");
+    assert.equal(await page.evaluate(() => typeof window.tbInjected), "undefined");
+  });
+});
+
 // Two roads into the same vault: typing the master password and the recovery key, and the
 // device key file the command line exported from it. Everything after the opening is the same.
 const roads = [
@@ -128,7 +151,7 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
     assert.equal(await driver.exists(page, driver.visible("unlock")), false);
     assert.match(await driver.text(page, "#info-id"), /^[0-9a-f]{32}$/);
     assert.equal(await driver.text(page, "#info-size"), "65.744 Bytes (64,2 KiB)");
-    assert.match(await driver.text(page, "#info-cost"), /^Argon2id v1\.3, 128 MiB, 4 Durchläufe, 2 Lanes/);
+    assert.match(await driver.text(page, "#info-cost"), /^Argon2id v1\.3, 131072 KiB, 4 Durchläufe, Parallelität 2; /);
     assert.match(await driver.text(page, "#confirm"), /Ist das die richtige Datei\?/);
   });
 
@@ -170,6 +193,11 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
   });
 
   test("unlocks, clearing the fields, and lists every entry", async () => {
+    if (!road.typesSecrets) {
+      // A key begun before choosing the device key instead: gone with the lock (checked there).
+      if (await driver.exists(page, driver.visible("confirm"))) await page.click("#confirm-yes");
+      await page.type("#recovery-key", made.key.slice(0, 30));
+    }
     const unlocked = await road.open(page);
     assert.equal(unlocked.result, "vault");
     if (road.typesSecrets) {
@@ -187,8 +215,9 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
       ["Cuenta \"ES\"", "solana", "12", "Spanisch"],
     ]);
     for (const row of rows) {
-      assert.match(row[4], /^\d{2}\.\d{2}\.\d{4}, \d{2}:\d{2}$/);
-      assert.match(row[5], /^\d{2}\.\d{2}\.\d{4}, \d{2}:\d{2}$/);
+      // As the command line writes dates.
+      assert.match(row[4], /^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$/);
+      assert.match(row[5], /^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$/);
     }
     assert.deepEqual(await page.evaluate(() => Array.from(document.querySelectorAll("#entry-rows button"))
       .map((b) => b.textContent)), entries.map((e) => `Wörter von „${e.name}“ zeigen`));
@@ -206,6 +235,11 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
   });
 
   if (road.typesSecrets) test("validates phrases with the library's verdict and hints", async () => {
+    // Folded away while the vault is open, and opened on demand.
+    assert.equal(await driver.exists(page, driver.visible("validate-box")), false);
+    assert.equal(await page.evaluate(() => document.getElementById("validate-toggle")
+      .getAttribute("aria-expanded")), "false");
+    await page.click("#validate-toggle");
     const twelve = words(entries[0].phrase);
     for (const [typed, result, hint] of [
       [entries[0].phrase, "BIP39-Wortliste und Prüfsumme sind gültig (Englisch, 12 Wörter)", ""],
@@ -293,8 +327,22 @@ for (const road of roads) describe(`a vault with several entries, opened with ${
     assert.ok(control >= 1, "the scan does not see the word list");
     assert.ok(scan.freshCounts.length >= 40);
     assert.deepEqual(scan.freshCounts, Array(scan.freshCounts.length).fill(0), "a revealed word left behind");
-    await driver.waitForShown(page, ["choose"]);
+    await driver.waitForShown(page, ["locked"]);
     assert.equal(await page.evaluate(() => document.querySelectorAll("#entry-rows tr").length), 0);
+  });
+
+  test("says the vault is locked, with the focus on that, and keeps no typed secret", async () => {
+    assert.equal(await page.evaluate(() => document.activeElement.id), "locked-title");
+    assert.equal(await driver.text(page, "#locked-title"), "Der Vault ist gesperrt");
+    assert.match(await driver.text(page, "#locked-text"), /Schliessen Sie jetzt den ganzen Browser/);
+    for (const id of ["choose", "confirm", "unlock", "progress", "vault"]) {
+      assert.equal(await driver.exists(page, driver.visible(id)), false, id);
+    }
+    assert.deepEqual(await page.evaluate(() => ["password", "recovery-key", "phrase", "device-key"]
+      .map((id) => document.getElementById(id).value)), ["", "", "", ""]);
+    await page.click("#locked-again");
+    await driver.waitForShown(page, ["choose"]);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "choose-title");
   });
 
   test("made no network request, broke no policy and logged no error", async () => {
@@ -322,8 +370,9 @@ describe("failures show the library's German messages", () => {
     await page.click("#unlock-button");
     assert.equal(await driver.vaultOrError(page), "vault");
     await page.click("#lock");
-    await driver.waitForShown(page, ["choose"]);
+    await driver.waitForShown(page, ["locked"]);
     assert.equal(await driver.value(page, "#recovery-key"), "");
+    await page.click("#locked-again");
   });
 
   test("a password the library refuses before any key derivation", async () => {
@@ -414,9 +463,10 @@ describe("an empty vault", () => {
 });
 
 // In every state of the road, at a phone's and a desktop's width: nothing wider than the
-// viewport, every control inside it and at least 24 × 24 px; and (Chromium, Firefox) axe-core's
-// WCAG 2.2 A and AA rules find nothing.
-const kWidths = [[320, 640], [375, 740], [1000, 800]];
+// viewport, every control inside it and at least 24 × 24 px, no word broken inside (between two
+// letters or digits on different lines; a file name or an id may break anywhere, a word after
+// its hyphen); and (Chromium, Firefox) axe-core's WCAG 2.2 A and AA rules find nothing.
+const kWidths = [[320, 640], [375, 740], [1000, 800], [1280, 800]];
 
 function layout() {
   const width = document.documentElement.clientWidth;
@@ -429,7 +479,32 @@ function layout() {
     if (box.left < -0.5 || box.right > width + 0.5) bad.push(`${name} ${Math.round(box.left)}–${Math.round(box.right)}`);
     if (box.width < 24 || box.height < 24) bad.push(`${name} ${Math.round(box.width)} × ${Math.round(box.height)}`);
   }
-  return { scrollWidth: document.documentElement.scrollWidth, width, bad };
+  const broken = [];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const range = document.createRange();
+  const inWord = /[\p{Script=Latin}\p{Script=Greek}\p{Script=Cyrillic}\p{N}]/u;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const parent = node.parentElement;
+    if (!parent || parent.closest(".breakable, .visually-hidden, script, style") ||
+        parent.getClientRects().length === 0) continue;
+    const text = node.textContent;
+    // Two letters of a word in one range: on two lines, its boxes lie one above the other.
+    // (A range of one letter at a line's start is placed at the end of the line before in
+    // WebKit; two are not.)
+    for (let i = 1; i < text.length; ++i) {
+      if (!inWord.test(text[i - 1]) || !inWord.test(text[i])) continue;
+      range.setStart(node, i - 1);
+      range.setEnd(node, i + 1);
+      const boxes = Array.from(range.getClientRects()).filter((b) => b.width > 0 && b.height > 0);
+      if (boxes.length < 2) continue;
+      const first = boxes[0];
+      if (!boxes.some((b) => b.top > first.top + first.height / 2)) continue;
+      const start = text.lastIndexOf(" ", i) + 1;
+      const end = text.indexOf(" ", i);
+      broken.push(`${text.slice(start, i)}|${text.slice(i, end === -1 ? undefined : end)}`);
+    }
+  }
+  return { scrollWidth: document.documentElement.scrollWidth, width, bad, broken };
 }
 
 describe("on a phone's screen and a desktop's, for every user", () => {
@@ -447,7 +522,8 @@ describe("on a phone's screen and a desktop's, for every user", () => {
       await page.setViewport(width, height);
       await setUp();
       const seen = await page.evaluate(layout);
-      assert.deepEqual(seen, { scrollWidth: seen.width, width: seen.width, bad: [] }, `${state} at ${width} px`);
+      assert.deepEqual(seen, { scrollWidth: seen.width, width: seen.width, bad: [], broken: [] },
+        `${state} at ${width} px`);
       if (width !== 320) await screenshot(page, `${state}-${width}`);
     }
     violations.push(...await axeViolations(page, state));
@@ -479,7 +555,7 @@ describe("on a phone's screen and a desktop's, for every user", () => {
     await driver.waitFor(page, () => document.getElementById("word") !== null);
     await check("word");
     await page.click("#lock");
-    await driver.waitForShown(page, ["choose"]);
+    await driver.waitForShown(page, ["locked"]);
     await check("locked");
     assert.deepEqual(violations, []);
     await assertClean(page);
@@ -538,8 +614,8 @@ describe("with the keyboard alone", () => {
     for (let i = 0; i < 20 && await active() !== "lock"; ++i) await page.press("Shift+Tab");
     assert.equal(await active(), "lock");
     await page.press("Enter");
-    await driver.waitForShown(page, ["choose"]);
-    assert.equal(await active(), "choose-title");
+    await driver.waitForShown(page, ["locked"]);
+    assert.equal(await active(), "locked-title");
     await assertClean(page);
   });
 });

@@ -84,8 +84,9 @@ class StoredTextsTest : public ::testing::Test {
     EXPECT_NE(summary, nullptr);
     EXPECT_FALSE(jvm.exception_pending());
     SlotGuard guard(slot);
-    if (!guard.open_vault() || guard.open_vault()->records.entries.empty()) return {};
-    return guard.open_vault()->records.entries.back();
+    const Result<OpenVault*> open_vault = guard.open_vault();
+    if (!open_vault.ok() || open_vault.value()->records.entries.empty()) return {};
+    return open_vault.value()->records.entries.back();
   }
 
   FakeJvm jvm;
