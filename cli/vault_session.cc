@@ -66,13 +66,13 @@ namespace {
 
 // `with_dek(dek)` with the device key the options name, or else `with_password(password,
 // recovery_key)` with the master password and recovery key they name or the prompts ask for
-// (with progress while Argon2id runs): the summary either returns, or a Failure.
+// (with progress while Argon2id runs): what either gives, or a Failure.
 template <class WithDek, class WithPassword>
-VaultSummary open_as_options_say(const Arguments& args, Console& console, const WithDek& with_dek,
-                                 const WithPassword& with_password) {
+auto open_as_options_say(const Arguments& args, Console& console, const WithDek& with_dek,
+                         const WithPassword& with_password) {
   if (const std::optional<std::string> device_key_file = args.value("device-key-file")) {
     const SecretBytes dek = read_device_key(*device_key_file, console);
-    Result<VaultSummary> opened = with_dek(dek);
+    auto opened = with_dek(dek);
     if (!opened.ok() && opened.error().kind() == ErrorKind::Tampered) {
       // The payload does not open under this key: far more often the key of another vault than
       // a damaged file, which the hint says. The status is that of a payload that does not
@@ -92,7 +92,7 @@ VaultSummary open_as_options_say(const Arguments& args, Console& console, const 
   SecretBytes password = read_password(password_file, console, text::kPasswordPrompt);
   SecretText recovery_key = read_recovery_key(key_file, console);
   for (int attempt = 1;; ++attempt) {
-    Result<VaultSummary> opened = [&] {
+    auto opened = [&] {
       const Progress progress{std::string(text::kDerivingKey)};
       return with_password(password, recovery_key.view());
     }();
@@ -137,6 +137,18 @@ VaultSummary list_entries(const Arguments& args, Console& console,
       });
   std::vector<std::uint8_t>().swap(file);
   return summary;
+}
+
+std::vector<methods::EntryCheck> check_entries(const Arguments& args, Console& console,
+                                               std::vector<std::uint8_t>&& file) {
+  std::vector<methods::EntryCheck> checks = open_as_options_say(
+      args, console,
+      [&](std::span<const std::uint8_t> dek) { return methods::check_file_with_dek(dek, file); },
+      [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
+        return methods::check_file(password, recovery_key, file);
+      });
+  std::vector<std::uint8_t>().swap(file);
+  return checks;
 }
 
 VaultSummary VaultSession::summary() const { return take(methods::summary(slot_)); }

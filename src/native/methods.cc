@@ -98,16 +98,16 @@ namespace {
 // The summary of the entries `read` hands to its sink one by one, with the vault's own members
 // from what it returns. Room for as many entries as `file` can hold is reserved up front (a
 // reservation takes memory only where entries are written), so the list is never copied as it
-// grows beside the file: an entry takes at least 27 bytes of JSON, ["","","",1,"",0,0,"",""].
+// grows beside the file.
 template <class Read>
 Result<VaultSummary> summary_as_read(std::span<const std::uint8_t> file, const Read& read) {
   VaultSummary summary;
   try {
-    summary.entries.reserve(std::min(kMaxEntries, file.size() / 27));
+    summary.entries.reserve(std::min(kMaxEntries, file.size() / kLeastEntryJsonBytes));
   } catch (const std::bad_alloc&) {
     return CoreError::Internal();
   }
-  const EntrySink keep_listing = [&summary](Entry&& entry) {
+  const KeyedEntrySink keep_listing = [&summary](const VaultKeys&, Entry&& entry) {
     summary.entries.push_back(std::move(static_cast<EntryListing&>(entry)));
   };
   TB_ASSIGN_OR_RETURN(const VaultData vault, read(keep_listing));
@@ -122,7 +122,7 @@ Result<VaultSummary> summary_as_read(std::span<const std::uint8_t> file, const R
 Result<VaultSummary> list_vault(std::span<const std::uint8_t> password,
                                 std::string_view recovery_key, std::span<const std::uint8_t> file) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
-  return summary_as_read(file, [&](const EntrySink& sink) {
+  return summary_as_read(file, [&](const KeyedEntrySink& sink) {
     return tindlebox::read_entries(password, recovery_key, file, sink);
   });
 }
@@ -130,7 +130,7 @@ Result<VaultSummary> list_vault(std::span<const std::uint8_t> password,
 Result<VaultSummary> list_with_dek(std::span<const std::uint8_t> dek,
                                    std::span<const std::uint8_t> file) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
-  return summary_as_read(file, [&](const EntrySink& sink) {
+  return summary_as_read(file, [&](const KeyedEntrySink& sink) {
     return tindlebox::read_entries_with_dek(dek, file, sink);
   });
 }

@@ -40,6 +40,14 @@ Result<CreatedVault> create_vault(std::span<const std::uint8_t> password,
 
 namespace {
 
+// The payload of `sealed` under `dek`, each entry handed to `sink` with the keys.
+Result<VaultData> read_payload_entries(const SealedFile& sealed, const Key32& dek,
+                                       const KeyedEntrySink& sink) {
+  const VaultKeys keys{dek.span(), sealed.header};
+  const EntrySink with_keys = [&](Entry&& entry) { sink(keys, std::move(entry)); };
+  return open_payload(sealed, dek.span(), &with_keys);
+}
+
 // The DEK of `sealed` from master password and recovery key.
 Result<Key32> unlock_dek(std::span<const std::uint8_t> password, std::string_view recovery_key_text,
                          const SealedFile& sealed) {
@@ -63,10 +71,10 @@ Result<OpenVault> unlock_vault(std::span<const std::uint8_t> password,
 
 Result<VaultData> read_entries(std::span<const std::uint8_t> password,
                                std::string_view recovery_key_text,
-                               std::span<const std::uint8_t> file, const EntrySink& sink) {
+                               std::span<const std::uint8_t> file, const KeyedEntrySink& sink) {
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
   TB_ASSIGN_OR_RETURN(const Key32 dek, unlock_dek(password, recovery_key_text, sealed));
-  return open_payload(sealed, dek.span(), &sink);
+  return read_payload_entries(sealed, dek, sink);
 }
 
 Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
@@ -82,11 +90,11 @@ Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
 }
 
 Result<VaultData> read_entries_with_dek(std::span<const std::uint8_t> dek,
-                                        std::span<const std::uint8_t> file, const EntrySink& sink) {
+                                        std::span<const std::uint8_t> file,
+                                        const KeyedEntrySink& sink) {
   if (dek.size() != 32) return CoreError::InvalidInput(detail_text::kDeviceKeyLength);
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
-  const Key32 key(dek.first<32>());
-  return open_payload(sealed, key.span(), &sink);
+  return read_payload_entries(sealed, Key32(dek.first<32>()), sink);
 }
 
 }  // namespace tindlebox

@@ -78,5 +78,7 @@ bool is_storable_text(std::string_view text);
 
 // Most entries a payload may hold; a payload with more does not open.
 inline constexpr std::size_t kMaxEntries = 100000;
+// The fewest bytes an entry takes in the payload's JSON: ["","","",1,"",0,0,"",""].
+inline constexpr std::size_t kLeastEntryJsonBytes = 27;
 
 }  // namespace tindlebox

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "entries/entry_operations.h"
+#include "native/checks.h"
 #include "native/slot.h"
 #include "native/summary.h"
 #include "recovery/recovery_key.h"
@@ -212,6 +214,42 @@ TEST_F(MethodsTest, ListingGivesTheSummaryAndInstallsNothing) {
                "Vault-Datei ist beschädigt oder manipuliert");
   expect_error(methods::list_with_dek(std::vector<std::uint8_t>(31, 7), file),
                "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge");
+  EXPECT_FALSE(methods::is_unlocked(slot));
+}
+
+// Checking a file entry by entry gives the verdicts of checking the open vault, and fails as
+// unlocking fails; nothing is installed.
+TEST_F(MethodsTest, CheckingAFileAgreesWithCheckingTheOpenVault) {
+  MadeVault made = make_vault();
+  OpenVault& open_vault = made.created.open_vault;
+  ASSERT_TRUE(add_entry(open_vault, "echt", "bitcoin", testing::bytes_of(kPhrase)).ok());
+  for (std::size_t i = 0; i < 3; ++i)
+    open_vault.records.entries.push_back(testing::make_test_entry(i));
+  const std::vector<std::uint8_t> file = seal_vault(open_vault).value();
+  ASSERT_TRUE(methods::unlock_vault(slot, kPassword, made.recovery_key, file).ok());
+  const std::vector<methods::EntryCheck> expected = methods::check_entries(slot).value();
+  methods::lock(slot);
+
+  for (const Result<std::vector<methods::EntryCheck>>& checked :
+       {methods::check_file(kPassword, made.recovery_key, file),
+        methods::check_file_with_dek(open_vault.dek.span(), file)}) {
+    ASSERT_TRUE(checked.ok());
+    ASSERT_EQ(checked.value().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(checked.value()[i].id, expected[i].id);
+      EXPECT_EQ(checked.value()[i].name, expected[i].name);
+      EXPECT_EQ(checked.value()[i].word_count, expected[i].word_count);
+      EXPECT_EQ(checked.value()[i].language, expected[i].language);
+      EXPECT_EQ(checked.value()[i].verdict.problem, expected[i].verdict.problem);
+    }
+  }
+  EXPECT_EQ(expected.front().verdict.problem, EntryVerdict::Problem::kNone);
+  EXPECT_EQ(expected.back().verdict.problem, EntryVerdict::Problem::kDoesNotOpen);
+  expect_error(
+      methods::check_file(testing::bytes_of("falsches passwort!"), made.recovery_key, file),
+      "Masterpasswort oder Recovery-Key ist falsch");
+  expect_error(methods::check_file_with_dek(std::vector<std::uint8_t>(32, 0), file),
+               "Vault-Datei ist beschädigt oder manipuliert");
   EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
