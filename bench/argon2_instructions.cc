@@ -1,7 +1,9 @@
 // One Argon2id at the creation cost (128 MiB, 4 passes, 2 lanes) and nothing else, for counting
 // the instructions it executes under qemu-user with bench/qemu_instruction_count.c
 // (./run instructions): `ours [FLAVOUR]` is this library's on one thread (the fastest flavour
-// unless one is named), `libsodium` is crypto_pwhash (one lane, the most it can do).
+// unless one is named), `libsodium` is crypto_pwhash (one lane, the most it can do). With
+// --small first, at 4 MiB and 2 passes (2 lanes), which scripts/check-instruction-count counts
+// in a few seconds.
 #include <sodium.h>
 
 #include <array>
@@ -20,7 +22,9 @@ constexpr std::array<std::uint8_t, 16> kSalt = {0x80, 0x81, 0x82, 0x83, 0x84, 0x
                                                 0x88, 0x89, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e, 0x8f};
 
 int usage() {
-  std::fputs("usage: tb_argon2_instructions ours [portable|ssse3|avx2|neon] | libsodium\n", stderr);
+  std::fputs(
+      "usage: tb_argon2_instructions [--small] ours [portable|ssse3|avx2|neon] | libsodium\n",
+      stderr);
   return 2;
 }
 
@@ -28,8 +32,13 @@ int usage() {
 
 int main(int argc, char** argv) {
   using namespace tindlebox;
-  const Argon2idCost cost{kCreationKdfParams.memory_kib, kCreationKdfParams.iterations,
-                          kCreationKdfParams.parallelism};
+  Argon2idCost cost{kCreationKdfParams.memory_kib, kCreationKdfParams.iterations,
+                    kCreationKdfParams.parallelism};
+  if (argc >= 2 && std::strcmp(argv[1], "--small") == 0) {
+    cost = Argon2idCost{4096, 2, kCreationKdfParams.parallelism};
+    --argc;
+    ++argv;
+  }
   std::array<std::uint8_t, 32> tag{};
   if (argc >= 2 && std::strcmp(argv[1], "libsodium") == 0 && argc == 2) {
     if (sodium_init() < 0 ||

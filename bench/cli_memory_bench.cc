@@ -1,5 +1,6 @@
 // Peak resident memory of the command line on a 64 MiB vault, as the kernel counts it for the
-// child process (getrusage's ru_maxrss through wait4): info, list, check and add, each once,
+// child process (getrusage's ru_maxrss through wait4): info, list (--json and the table), check
+// and add, each once,
 // reported in MiB and as a multiple of the file's size. The vault is real (its password and
 // recovery key open it) at the cheap Argon2id cost, so the derivation's 8 MiB stay small beside
 // the file; its entries are of the shape the seal benchmark uses. TB_BENCH_CLI names another
@@ -90,8 +91,10 @@ std::string binary() {
   return other != nullptr ? other : TB_CLI_BINARY;
 }
 
-// The child's peak resident set in bytes; standard input from `stdin_path`, output discarded.
-long peak_rss(const std::vector<std::string>& args, const std::string& stdin_path) {
+// The child's peak resident set in bytes; standard input from `stdin_path`, output discarded;
+// -1 unless it exits with `expected_status`.
+long peak_rss(const std::vector<std::string>& args, const std::string& stdin_path,
+              int expected_status) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const std::string path = binary();
@@ -108,11 +111,12 @@ long peak_rss(const std::vector<std::string>& args, const std::string& stdin_pat
   int status = 0;
   struct rusage usage {};
   ::wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status) return -1;
   return usage.ru_maxrss * 1024;
 }
 
-void run(benchmark::State& state, std::vector<std::string> args, const std::string& stdin_path) {
+void run(benchmark::State& state, std::vector<std::string> args, const std::string& stdin_path,
+         int expected_status = 0) {
   const BigVault& v = big_vault();
   // add changes the vault: each run works on a fresh copy.
   const std::string copy = v.dir.file("kopie.tbx");
@@ -124,7 +128,7 @@ void run(benchmark::State& state, std::vector<std::string> args, const std::stri
     state.PauseTiming();
     copy_file(v.vault, copy);
     state.ResumeTiming();
-    peak = peak_rss(args, stdin_path);
+    peak = peak_rss(args, stdin_path, expected_status);
     if (peak < 0) {
       state.SkipWithError("the command failed");
       return;
@@ -142,6 +146,23 @@ void BM_List(benchmark::State& state) {
               v.recovery_key}, "/dev/null");
 }
 
+// The table the tool prints into a file or pipe.
+void BM_ListTable(benchmark::State& state) {
+  const BigVault& v = big_vault();
+  run(state,
+      {"list", "VAULT", "--password-file", v.password, "--recovery-key-file", v.recovery_key},
+      "/dev/null");
+}
+
+// Every entry's sealed phrase opened and checked (those of the fixture open under no key, so
+// each is reported as not opening, and the command exits 1).
+void BM_Check(benchmark::State& state) {
+  const BigVault& v = big_vault();
+  run(state,
+      {"check", "VAULT", "--password-file", v.password, "--recovery-key-file", v.recovery_key},
+      "/dev/null", 1);
+}
+
 void BM_Add(benchmark::State& state) {
   const BigVault& v = big_vault();
   const std::string phrase = v.dir.file("phrase.txt");
@@ -152,6 +173,8 @@ void BM_Add(benchmark::State& state) {
 
 BENCHMARK(BM_Info)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_List)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTable)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Add)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

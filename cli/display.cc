@@ -12,8 +12,17 @@
 #include "text/utf8.h"
 
 namespace tindlebox::cli {
+namespace {
+
+// Printable ASCII only: what printable() leaves as it is, one terminal cell a byte.
+bool plain_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+}  // namespace
 
 std::string printable(std::string_view text) {
+  if (plain_ascii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
@@ -31,6 +40,7 @@ std::string printable(std::string_view text) {
 }
 
 std::size_t display_width(std::string_view text) {
+  if (plain_ascii(text)) return text.size();
   std::size_t width = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -187,12 +197,12 @@ std::string wrap_text(std::string_view text, std::size_t indent, std::size_t wid
 }
 
 std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
-  std::vector<std::string> sorted = ids;
+  std::vector<std::string_view> sorted(ids.begin(), ids.end());  // views: no copy of the ids
   std::sort(sorted.begin(), sorted.end());
   std::size_t length = minimum;
   for (std::size_t i = 1; i < sorted.size(); ++i) {
-    const std::string& a = sorted[i - 1];
-    const std::string& b = sorted[i];
+    const std::string_view a = sorted[i - 1];
+    const std::string_view b = sorted[i];
     if (a == b) continue;
     std::size_t common = 0;
     while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
@@ -201,28 +211,36 @@ std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_
   return length;
 }
 
+// Two passes over the cells, the widths and then the lines, straight into the result: a cell of
+// printable ASCII is shown as it is and takes a cell a byte, so only the others are converted,
+// one at a time, and no second copy of the table's cells is made.
 std::string format_table(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::vector<std::string>> cells;
   std::vector<std::size_t> widths;
+  std::size_t bytes = 0;
   for (const auto& row : rows) {
-    std::vector<std::string> shown;
     for (std::size_t column = 0; column < row.size(); ++column) {
-      shown.push_back(printable(row[column]));
       if (widths.size() <= column) widths.push_back(0);
-      widths[column] = std::max(widths[column], display_width(shown.back()));
+      widths[column] = std::max(widths[column], display_width(printable(row[column])));
+      bytes += row[column].size();
     }
-    cells.push_back(std::move(shown));
   }
   std::string out;
-  for (const auto& row : cells) {
-    std::string line;
+  out.reserve(bytes + rows.size() * (std::accumulate(widths.begin(), widths.end(), std::size_t{0}) +
+                                     2 * widths.size() + 1));
+  std::string converted;
+  for (const auto& row : rows) {
     for (std::size_t column = 0; column < row.size(); ++column) {
-      line += row[column];
-      if (column + 1 < row.size()) {
-        line.append(widths[column] - display_width(row[column]) + 2, ' ');
+      const std::string& cell = row[column];
+      std::size_t width = cell.size();
+      if (plain_ascii(cell)) {
+        out += cell;
+      } else {
+        converted = printable(cell);
+        width = display_width(converted);
+        out += converted;
       }
+      if (column + 1 < row.size()) out.append(widths[column] - width + 2, ' ');
     }
-    out += line;
     out.push_back('\n');
   }
   return out;

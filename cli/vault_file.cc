@@ -12,6 +12,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "cli/texts.h"
 #include "cli/wrapped_output.h"
 #include "native/methods.h"
+#include "vault/file_format.h"
 
 namespace tindlebox::cli {
 namespace {
@@ -74,6 +77,44 @@ std::vector<std::uint8_t> read_vault(const std::string& path, Console& console) 
   }
   check_is_vault(bytes);
   return bytes;
+}
+
+VaultStart read_vault_start(const std::string& path, Console& console) {
+  int fd = STDIN_FILENO;
+  std::string name(text::kStandardInput);
+  if (path == "-") {
+    console.claim_stdin();
+  } else {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail_read(path, errno);
+    name = path;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } closer{fd};
+  std::array<std::uint8_t, kCiphertextOffset> start{};
+  std::array<std::uint8_t, 65536> rest{};  // what a pipe has after the header, let go
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular) (void)::lseek(fd, 0, SEEK_SET);
+  std::uint64_t size = 0;
+  // A file is read as far as the header and its size is taken from fstat; a pipe is read to
+  // its end, or to past the largest vault.
+  while (size <= kMaxVaultFileBytes && !(regular && size >= start.size())) {
+    const bool in_header = size < start.size();
+    const ssize_t n = in_header ? ::read(fd, start.data() + size, start.size() - size)
+                                : ::read(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail_read(name, errno);
+    if (n == 0) break;
+    size += static_cast<std::uint64_t>(n);
+  }
+  if (regular && size >= start.size()) size = static_cast<std::uint64_t>(info.st_size);
+  const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(size, start.size()));
+  return {take(methods::header_info(std::span(start).first(have), size)), size};
 }
 
 VaultUpdate::VaultUpdate(const std::string& path, std::chrono::milliseconds wait) {

@@ -28,6 +28,15 @@ inline constexpr std::chrono::seconds kDefaultLockWait{10};
 // vault file.
 std::vector<std::uint8_t> read_vault(const std::string& path, Console& console);
 
+// The header of the vault file at `path` ("-": standard input, claimed on `console`) and its
+// size, from the file's first bytes: a file's payload is never read, a pipe's is read and let go
+// piece by piece. The same Failure as read_vault when it is not a vault file.
+struct VaultStart {
+  methods::HeaderInfo header;
+  std::uint64_t file_size = 0;
+};
+VaultStart read_vault_start(const std::string& path, Console& console);
+
 class VaultUpdate {
  public:
   // Resolves, checks, locks (waiting up to `wait`, with a message once) and reads `path`.

@@ -62,11 +62,17 @@ void check_id_prefix(std::string_view prefix) {
   if (prefix.size() > kIdLength) throw UsageError(std::string(text::kIdTooLong));
 }
 
-VaultSession::VaultSession(const Arguments& args, Console& console,
-                           std::span<const std::uint8_t> file) {
+namespace {
+
+// `with_dek(dek)` with the device key the options name, or else `with_password(password,
+// recovery_key)` with the master password and recovery key they name or the prompts ask for
+// (with progress while Argon2id runs): what either gives, or a Failure.
+template <class WithDek, class WithPassword>
+auto open_as_options_say(const Arguments& args, Console& console, const WithDek& with_dek,
+                         const WithPassword& with_password) {
   if (const std::optional<std::string> device_key_file = args.value("device-key-file")) {
     const SecretBytes dek = read_device_key(*device_key_file, console);
-    Result<VaultSummary> opened = methods::open_with_dek(slot_, dek, file);
+    auto opened = with_dek(dek);
     if (!opened.ok() && opened.error().kind() == ErrorKind::Tampered) {
       // The payload does not open under this key: far more often the key of another vault than
       // a damaged file, which the hint says. The status is that of a payload that does not
@@ -75,8 +81,7 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
       throw Failure(error_message(opened.error()), kExitNotAVault,
                     std::string(device_key_hint(opened.error())));
     }
-    (void)take(std::move(opened));
-    return;
+    return take(std::move(opened));
   }
   // On the terminal a wrong pair is asked again, up to three tries: the password afresh, the
   // key kept when Enter alone is typed (it is the longer one to type). A secret read from a
@@ -87,20 +92,31 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
   SecretBytes password = read_password(password_file, console, text::kPasswordPrompt);
   SecretText recovery_key = read_recovery_key(key_file, console);
   for (int attempt = 1;; ++attempt) {
-    Result<VaultSummary> opened = [&] {
+    auto opened = [&] {
       const Progress progress{std::string(text::kDerivingKey)};
-      return methods::unlock_vault(slot_, password, recovery_key.view(), file);
+      return with_password(password, recovery_key.view());
     }();
     const bool wrong = !opened.ok() && opened.error().kind() == ErrorKind::WrongCredentials;
     if (!wrong || (password_file && key_file) || attempt == kTries) {
-      (void)take(std::move(opened));
-      return;
+      return take(std::move(opened));
     }
     Terminal& terminal = console.terminal(text::kNoTerminal);
     terminal.write(text::credentials_again(kTries - attempt, !key_file));
     if (!password_file) password = read_password(std::nullopt, console, text::kPasswordPrompt);
     if (!key_file) recovery_key = read_recovery_key(std::nullopt, console, &recovery_key);
   }
+}
+
+}  // namespace
+
+VaultSession::VaultSession(const Arguments& args, Console& console,
+                           std::span<const std::uint8_t> file) {
+  (void)open_as_options_say(
+      args, console,
+      [&](std::span<const std::uint8_t> dek) { return methods::open_with_dek(slot_, dek, file); },
+      [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
+        return methods::unlock_vault(slot_, password, recovery_key, file);
+      });
 }
 
 VaultSession::VaultSession(const Arguments& args, Console& console,
@@ -110,6 +126,30 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
 }
 
 VaultSession::~VaultSession() { methods::lock(slot_); }
+
+VaultSummary list_entries(const Arguments& args, Console& console,
+                          std::vector<std::uint8_t>&& file) {
+  VaultSummary summary = open_as_options_say(
+      args, console,
+      [&](std::span<const std::uint8_t> dek) { return methods::list_with_dek(dek, file); },
+      [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
+        return methods::list_vault(password, recovery_key, file);
+      });
+  std::vector<std::uint8_t>().swap(file);
+  return summary;
+}
+
+std::vector<methods::EntryCheck> check_entries(const Arguments& args, Console& console,
+                                               std::vector<std::uint8_t>&& file) {
+  std::vector<methods::EntryCheck> checks = open_as_options_say(
+      args, console,
+      [&](std::span<const std::uint8_t> dek) { return methods::check_file_with_dek(dek, file); },
+      [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
+        return methods::check_file(password, recovery_key, file);
+      });
+  std::vector<std::uint8_t>().swap(file);
+  return checks;
+}
 
 VaultSummary VaultSession::summary() const { return take(methods::summary(slot_)); }
 

@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "native/checks.h"
 #include "native/slot.h"
 #include "native/summary.h"
 
@@ -50,6 +51,16 @@ class VaultSession {
  private:
   mutable VaultSlot slot_;
 };
+
+// The summary of `file` opened with the credentials the options name or the prompts ask for,
+// as a VaultSession would give it, but read entry by entry and with nothing kept open: for a
+// command that only lists. The file's bytes are let go before it returns.
+VaultSummary list_entries(const Arguments& args, Console& console,
+                          std::vector<std::uint8_t>&& file);
+
+// The same for a command that checks every entry: each is checked as it is read.
+std::vector<methods::EntryCheck> check_entries(const Arguments& args, Console& console,
+                                               std::vector<std::uint8_t>&& file);
 
 // The entry whose id begins with `prefix` (in either case). A Failure with the library's "Eintrag wurde nicht
 // gefunden" when none does, and with the candidates when several different ids do.

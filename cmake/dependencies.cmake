@@ -22,7 +22,7 @@ if(TB_STATIC_DEPS)
   tb_third_party_sources(${CMAKE_SOURCE_DIR}/third_party.txt ${TB_THIRD_PARTY_DIR}
                          ${CMAKE_BINARY_DIR}/third_party/src)
   tb_add_libsodium(${TB_LIBSODIUM_SOURCE_DIR})
-  if(TB_BENCH OR TB_INSTRUCTION_COUNT)
+  if(TB_BENCH OR TB_INSTRUCTION_COUNT OR TB_TESTS)
     tb_add_libsodium_pwhash(${TB_LIBSODIUM_SOURCE_DIR})
   endif()
   tb_add_utf8proc(${TB_UTF8PROC_SOURCE_DIR})

@@ -1,6 +1,6 @@
-// Opens the vault, then has the library open, validate and compare every entry's sealed phrase
-// with its record; nothing of a phrase leaves the library, only the verdicts. Exit status 0
-// only when every entry is whole.
+// Reads the vault entry by entry and has the library open, validate and compare each sealed
+// phrase with its record as it goes by; nothing of a phrase leaves the library, only the
+// verdicts. Exit status 0 only when every entry is whole.
 #include "cli/arguments.h"
 #include "cli/commands/commands.h"
 #include "cli/console.h"
@@ -31,7 +31,7 @@ std::string_view problem_name(Problem problem) {
   return "unknown";
 }
 
-std::string finding(const EntryVerdict& verdict, const EntrySummary& entry) {
+std::string finding(const EntryVerdict& verdict, const methods::EntryCheck& entry) {
   switch (verdict.problem) {
     case Problem::kNone: return std::string(text::kEntryWhole);
     case Problem::kDoesNotOpen: return std::string(text::kEntryDoesNotOpen);
@@ -51,15 +51,13 @@ int run_check(const Arguments& parsed) {
   check_unlock_options(parsed, parsed.positional(0));
   Console console;
   std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
-  const VaultSession session(parsed, console, std::move(file));
-  const VaultSummary summary = session.summary();
-  const std::vector<methods::EntryCheck> checks = take(methods::check_entries(session.slot()));
+  const std::vector<methods::EntryCheck> checks = check_entries(parsed, console, std::move(file));
 
   std::size_t damaged = 0;
   std::vector<std::string> findings;
   for (std::size_t i = 0; i < checks.size(); ++i) {
     if (checks[i].verdict.problem != Problem::kNone) ++damaged;
-    findings.push_back(finding(checks[i].verdict, summary.entries.at(i)));
+    findings.push_back(finding(checks[i].verdict, checks[i]));
   }
   const int status = damaged == 0 ? kExitSuccess : kExitFailure;
 

@@ -1,6 +1,7 @@
-// Reads only the plaintext header (through the library's reader): nothing is asked and
-// nothing decrypted. The padding bucket follows from the file size, which is the bucket plus
-// the framing: header, payload nonce, length and tag (the format's smallest file).
+// Reads only the plaintext header (through the library's reader) and the file's size: nothing
+// is asked, decrypted or read of the payload. The padding bucket follows from the file size, which
+// is the bucket plus the framing: header, payload nonce, length and tag (the format's smallest
+// file).
 #include <array>
 #include <string>
 
@@ -34,16 +35,17 @@ std::string bucket_text(std::size_t file_size) {
 
 int run_info(const Arguments& parsed) {
   Console console;
-  const std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
-  const std::string vault_id = take(methods::vault_id(file)).text();
-  const SecurityInfo info = take(methods::security_info(file));
+  const VaultStart start = read_vault_start(parsed.positional(0), console);
+  const std::string vault_id = start.header.vault_id.text();
+  const SecurityInfo& info = start.header.security;
+  const std::size_t file_size = static_cast<std::size_t>(start.file_size);
   if (parsed.flag("json")) {
-    print(info_json(vault_id, file.size(), info));
+    print(info_json(vault_id, file_size, info));
     return kExitSuccess;
   }
 
   print_text(
-      text::info({vault_id, file.size(), bucket_text(file.size()), info.format_version, info.cipher,
+      text::info({vault_id, file_size, bucket_text(file_size), info.format_version, info.cipher,
                   info.kdf, info.kdf_params.memory_kib, info.kdf_params.iterations,
                   info.kdf_params.parallelism, info.factor_model, info.padding}));
   return kExitSuccess;

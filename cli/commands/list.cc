@@ -52,8 +52,7 @@ int run_list(const Arguments& parsed) {
   check_unlock_options(parsed, parsed.positional(0));
   Console console;
   std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
-  const VaultSession session(parsed, console, std::move(file));
-  const VaultSummary summary = session.summary();
+  const VaultSummary summary = list_entries(parsed, console, std::move(file));
   if (parsed.flag("json")) {
     print(take(result_text(summary)) + "\n");
     return kExitSuccess;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "crypto/argon2_block_vectors.h"
 
@@ -23,8 +24,9 @@ namespace tindlebox::argon2::vectors {
 // (6, 7), (10, 11), (14, 15)); for the diagonal step b and d have their words shifted across
 // the two sets and the sets swap c.
 template <class Ops, class In, class Out>
-inline void permute_two(std::size_t first, std::size_t second, std::size_t stride, const In& in,
-                        const Out& out) {
+[[gnu::always_inline]] inline void permute_two_inline(std::size_t first, std::size_t second,
+                                                      std::size_t stride, const In& in,
+                                                      const Out& out) {
   const std::size_t base[2] = {first, second};
   Sets<Ops> s;
   for (std::size_t u = 0; u < 2; ++u) {
@@ -69,6 +71,12 @@ inline void permute_two(std::size_t first, std::size_t second, std::size_t strid
   }
 }
 
+template <class Ops, class In, class Out>
+inline void permute_two(std::size_t first, std::size_t second, std::size_t stride, const In& in,
+                        const Out& out) {
+  permute_two_inline<Ops>(first, second, stride, in, out);
+}
+
 // Row i is vectors 8i .. 8i + 7; column j (words 2j, 2j + 1 of every row) is vector j of each
 // row. Column group g is columns 2g and 2g + 1.
 struct TwoWordLayout {
@@ -81,6 +89,23 @@ struct TwoWordLayout {
   template <class Ops, class In, class Out>
   static void columns(std::size_t group, const In& in, const Out& out) {
     permute_two<Ops>(2 * group, 2 * group + 1, 8, in, out);
+  }
+  // The same, inlined whole, for flavours that ask for it (kUnrolled).
+  template <class Ops, class In, class Out>
+  [[gnu::always_inline]] static void rows_unrolled(const In& in, const Out& out) {
+    row_pairs<Ops>(in, out, std::make_index_sequence<4>{});
+  }
+  template <class Ops, class In, class Out>
+  [[gnu::always_inline]] static void columns_unrolled(std::size_t group, const In& in,
+                                                      const Out& out) {
+    permute_two_inline<Ops>(2 * group, 2 * group + 1, 8, in, out);
+  }
+
+ private:
+  template <class Ops, class In, class Out, std::size_t... Pair>
+  [[gnu::always_inline]] static void row_pairs(const In& in, const Out& out,
+                                               std::index_sequence<Pair...>) {
+    (permute_two_inline<Ops>(16 * Pair, 16 * Pair + 8, 1, in, out), ...);
   }
 };
 

@@ -19,6 +19,8 @@ namespace {
 struct Neon {
   using Vector = uint64x2_t;
   static constexpr std::size_t kWords = 2;
+  // Clang otherwise keeps the column steps as calls and computes each vector's address.
+  static constexpr bool kUnrolled = true;
 
   static Vector load(const Vector* p) {
     return vld1q_u64(reinterpret_cast<const std::uint64_t*>(p));
@@ -51,8 +53,12 @@ struct Neon {
     const uint32x4_t low_b = vuzp1q_u32(vreinterpretq_u32_u64(b0), vreinterpretq_u32_u64(b1));
     const uint32x2_t low_a0 = vget_low_u32(low_a);
     const uint32x2_t low_b0 = vget_low_u32(low_b);
-    a0 = vmlal_u32(vmlal_u32(vaddq_u64(a0, b0), low_a0, low_b0), low_a0, low_b0);
-    a1 = vmlal_high_u32(vmlal_high_u32(vaddq_u64(a1, b1), low_a, low_b), low_a, low_b);
+    a0 = vmlal_u32(vaddq_u64(a0, b0), low_a0, low_b0);
+    a1 = vmlal_high_u32(vaddq_u64(a1, b1), low_a, low_b);
+    // The second multiply-add of each product in assembly: Clang folds two of the same product
+    // into a multiply, a shift and two adds, one instruction more for each.
+    asm("umlal %0.2d, %1.2s, %2.2s" : "+w"(a0) : "w"(low_a), "w"(low_b));
+    asm("umlal2 %0.2d, %1.4s, %2.4s" : "+w"(a1) : "w"(low_a), "w"(low_b));
   }
   static Vector ext(Vector a, Vector b) { return vextq_u64(a, b, 1); }
 };

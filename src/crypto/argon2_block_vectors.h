@@ -27,6 +27,9 @@ namespace tindlebox::argon2::vectors {
 //   Vector rotr32/rotr24/rotr16/rotr63(Vector);
 // and, where two at once take fewer instructions than two alone, optionally
 //   void mix_two(Vector& a0, Vector b0, Vector& a1, Vector b1);  a0 = mix(a0, b0), a1 = ...
+// and, where the compiler leaves G's steps as calls and loops that compute every vector's
+// address (Clang for NEON), optionally
+//   static constexpr bool kUnrolled = true; every step inlined, every offset a constant
 //
 // What `Layout` supplies:
 //   static constexpr std::size_t kColumnGroups;
@@ -42,6 +45,9 @@ template <class Ops>
 struct Sets {
   typename Ops::Vector a[4], b[4], c[4], d[4];
 };
+
+template <class Ops>
+concept Unrolls = Ops::kUnrolled;
 
 template <class Ops>
 concept MixesTwo = requires(typename Ops::Vector v) {
@@ -113,6 +119,13 @@ struct ToResult {
   void operator()(std::size_t i, V v) const { Ops::store(next + i, Ops::xor_(v, keep[i])); }
 };
 
+// Column groups 1 .. kColumnGroups - 1 of a flavour that unrolls (kUnrolled).
+template <class Ops, class Layout, class In, class Out, std::size_t... Group>
+[[gnu::always_inline]] inline void columns_after_first(const In& in, const Out& out,
+                                                       std::index_sequence<Group...>) {
+  (Layout::template columns_unrolled<Ops>(Group + 1, in, out), ...);
+}
+
 // next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
 // decides what is kept for the final XOR), so the code is there once per flavour.
 template <class Ops, class Layout>
@@ -123,16 +136,24 @@ TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& 
   auto* nv = reinterpret_cast<V*>(next.words);
   V r[kVectors];
   V keep[kVectors];
-  Layout::template rows<Ops>(
-      FromInputs<Ops>{reinterpret_cast<const V*>(x.words), reinterpret_cast<const V*>(y.words),
-                      into_next ? nv : nullptr, keep},
-      ToR<Ops>{r});
+  const FromInputs<Ops> from_inputs{reinterpret_cast<const V*>(x.words),
+                                    reinterpret_cast<const V*>(y.words), into_next ? nv : nullptr,
+                                    keep};
   const FromR<Ops> in{r};
   const ToResult<Ops> out{nv, keep};
-  Layout::template columns<Ops>(0, in, out);
-  if (hook != nullptr) hook->call(hook->context, next.words[0]);
-  for (std::size_t group = 1; group < Layout::kColumnGroups; ++group) {
-    Layout::template columns<Ops>(group, in, out);
+  if constexpr (Unrolls<Ops>) {
+    Layout::template rows_unrolled<Ops>(from_inputs, ToR<Ops>{r});
+    Layout::template columns_unrolled<Ops>(0, in, out);
+    if (hook != nullptr) hook->call(hook->context, next.words[0]);
+    columns_after_first<Ops, Layout>(in, out,
+                                     std::make_index_sequence<Layout::kColumnGroups - 1>{});
+  } else {
+    Layout::template rows<Ops>(from_inputs, ToR<Ops>{r});
+    Layout::template columns<Ops>(0, in, out);
+    if (hook != nullptr) hook->call(hook->context, next.words[0]);
+    for (std::size_t group = 1; group < Layout::kColumnGroups; ++group) {
+      Layout::template columns<Ops>(group, in, out);
+    }
   }
 }
 

@@ -151,7 +151,8 @@ struct Geometry {
 // left to wipe here.
 class BlockMemory {
  public:
-  explicit BlockMemory(const Geometry& g) : lanes_(g.lanes), lane_blocks_(g.lane_blocks) {
+  BlockMemory(const Geometry& g, Options::Pages pages)
+      : lanes_(g.lanes), lane_blocks_(g.lane_blocks) {
     const std::uint64_t bytes = std::uint64_t{g.memory_blocks} * kBlockBytes;
     const std::size_t page = page_bytes();
     alignment_ = bytes >= kHugePageBytes ? kHugePageBytes : page;
@@ -167,8 +168,14 @@ class BlockMemory {
     // The reference blocks are read at random all over the memory: with small pages nearly
     // every one misses the TLB.
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (alignment_ == kHugePageBytes) madvise(blocks_, bytes_, MADV_HUGEPAGE);
+    if (alignment_ == kHugePageBytes && pages != Options::Pages::small) {
+      madvise(blocks_, bytes_, MADV_HUGEPAGE);
+    }
 #endif
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (pages == Options::Pages::huge_populated) madvise(blocks_, bytes_, MADV_POPULATE_WRITE);
+#endif
+    static_cast<void>(pages);
   }
 
   ~BlockMemory() {
@@ -698,7 +705,7 @@ Status hash(std::span<std::uint8_t> tag, const Inputs& inputs, const Argon2idCos
   const VectorRegisterWipe wipe_on_return;
   const std::optional<Geometry> g = validate(tag.size(), inputs, cost, options);
   if (!g) return Status::bad_parameters;
-  BlockMemory memory(*g);
+  BlockMemory memory(*g, options.pages);
   if (!memory.ok()) return Status::out_of_memory;
   static_cast<void>(sodium_ready());  // BLAKE2b works either way; initialised it is faster
   initialise(memory, *g, static_cast<std::uint32_t>(tag.size()), cost.memory_kib, inputs);

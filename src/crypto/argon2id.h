@@ -56,6 +56,13 @@ struct Options {
   // one that looks at the calling thread while the memory is in use.
   ThreadStarter start_thread = nullptr;
   std::uint32_t version = kVersion13;
+  // How the memory's pages are asked for (Linux): as transparent huge pages (the reference
+  // blocks are read at random all over the memory, and with small pages nearly every read
+  // misses the TLB), the same and faulted in all at once before the fill (the default: the
+  // steadiest times in tb_bench_steady_unlock_bench, alone and beside a program that
+  // fragments memory), or as the kernel's default pages.
+  enum class Pages : std::uint8_t { huge, huge_populated, small };
+  Pages pages = Pages::huge_populated;
 };
 
 // The CPUs the calling thread may run on (its affinity mask, which the threads it starts

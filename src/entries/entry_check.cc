@@ -16,9 +16,13 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }  // namespace
 
 EntryVerdict check_entry(const OpenVault& open_vault, const Entry& entry) {
+  return check_entry(open_vault.dek.span(), open_vault.header, entry);
+}
+
+EntryVerdict check_entry(std::span<const std::uint8_t, 32> dek, const VaultHeader& header,
+                         const Entry& entry) {
   EntryVerdict verdict;
-  Result<SecretText> opened =
-      open_entry_phrase(open_vault.dek.span(), open_vault.header.vault_id, entry);
+  Result<SecretText> opened = open_entry_phrase(dek, header.vault_id, entry);
   if (!opened.ok()) {
     verdict.problem = opened.error().kind() == ErrorKind::Tampered
                           ? EntryVerdict::Problem::kDoesNotOpen

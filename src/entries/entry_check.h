@@ -32,6 +32,9 @@ struct EntryVerdict {
 
 // The verdict on `entry` of `open_vault`; the opened phrase is wiped before it returns.
 EntryVerdict check_entry(const OpenVault& open_vault, const Entry& entry);
+// The same for an entry of the vault with this DEK and header, which need not be open.
+EntryVerdict check_entry(std::span<const std::uint8_t, 32> dek, const VaultHeader& header,
+                         const Entry& entry);
 
 // The ids of the entries whose stored phrase equals `phrase` once both are in their canonical
 // form (NFKD, single spaces); compared in constant time, entries that do not open are skipped.

@@ -1,8 +1,12 @@
 #include "native/checks.h"
 
+#include <algorithm>
+#include <new>
+
 #include "entries/entry_operations.h"
 #include "native/slot.h"
 #include "platform/register_wipe.h"
+#include "vault/lifecycle.h"
 
 namespace tindlebox::methods {
 
@@ -13,9 +17,51 @@ Result<std::vector<EntryCheck>> check_entries(VaultSlot& slot) {
   std::vector<EntryCheck> checks;
   checks.reserve(open_vault->records.entries.size());
   for (const Entry& entry : open_vault->records.entries) {
-    checks.push_back({entry.id, entry.name, check_entry(*open_vault, entry)});
+    checks.push_back(
+        {entry.id, entry.name, entry.word_count, entry.language, check_entry(*open_vault, entry)});
   }
   return checks;
+}
+
+namespace {
+
+// The checks of the entries `read` hands to its sink one by one, in a list reserved for as many
+// entries as `file` can hold (see summary_as_read in methods.cc).
+template <class Read>
+Result<std::vector<EntryCheck>> checks_as_read(std::span<const std::uint8_t> file,
+                                               const Read& read) {
+  std::vector<EntryCheck> checks;
+  try {
+    checks.reserve(std::min(kMaxEntries, file.size() / kLeastEntryJsonBytes));
+  } catch (const std::bad_alloc&) {
+    return CoreError::Internal();
+  }
+  const KeyedEntrySink check = [&checks](const VaultKeys& keys, Entry&& entry) {
+    EntryVerdict verdict = check_entry(keys.dek, keys.header, entry);
+    checks.push_back({std::move(entry.id), std::move(entry.name), entry.word_count,
+                      std::move(entry.language), std::move(verdict)});
+  };
+  TB_TRY(read(check));
+  return checks;
+}
+
+}  // namespace
+
+Result<std::vector<EntryCheck>> check_file(std::span<const std::uint8_t> password,
+                                           std::string_view recovery_key,
+                                           std::span<const std::uint8_t> file) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  return checks_as_read(file, [&](const KeyedEntrySink& sink) {
+    return tindlebox::read_entries(password, recovery_key, file, sink);
+  });
+}
+
+Result<std::vector<EntryCheck>> check_file_with_dek(std::span<const std::uint8_t> dek,
+                                                    std::span<const std::uint8_t> file) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  return checks_as_read(file, [&](const KeyedEntrySink& sink) {
+    return tindlebox::read_entries_with_dek(dek, file, sink);
+  });
 }
 
 Result<std::vector<std::string>> entries_with_phrase(VaultSlot& slot,

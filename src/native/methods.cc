@@ -5,6 +5,8 @@
 // operation that handles a secret clears the vector registers as it returns.
 #include "native/methods.h"
 
+#include <algorithm>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -91,6 +93,48 @@ Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t
   return summary_of_it;
 }
 
+namespace {
+
+// The summary of the entries `read` hands to its sink one by one, with the vault's own members
+// from what it returns. Room for as many entries as `file` can hold is reserved up front (a
+// reservation takes memory only where entries are written), so the list is never copied as it
+// grows beside the file.
+template <class Read>
+Result<VaultSummary> summary_as_read(std::span<const std::uint8_t> file, const Read& read) {
+  VaultSummary summary;
+  try {
+    summary.entries.reserve(std::min(kMaxEntries, file.size() / kLeastEntryJsonBytes));
+  } catch (const std::bad_alloc&) {
+    return CoreError::Internal();
+  }
+  const KeyedEntrySink keep_listing = [&summary](const VaultKeys&, Entry&& entry) {
+    summary.entries.push_back(std::move(static_cast<EntryListing&>(entry)));
+  };
+  TB_ASSIGN_OR_RETURN(const VaultData vault, read(keep_listing));
+  summary.schema = vault.schema;
+  summary.created_at = vault.created_at;
+  summary.updated_at = vault.updated_at;
+  return summary;
+}
+
+}  // namespace
+
+Result<VaultSummary> list_vault(std::span<const std::uint8_t> password,
+                                std::string_view recovery_key, std::span<const std::uint8_t> file) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  return summary_as_read(file, [&](const KeyedEntrySink& sink) {
+    return tindlebox::read_entries(password, recovery_key, file, sink);
+  });
+}
+
+Result<VaultSummary> list_with_dek(std::span<const std::uint8_t> dek,
+                                   std::span<const std::uint8_t> file) {
+  const VectorRegisterWipe wipe_on_return;  // runs after every other local
+  return summary_as_read(file, [&](const KeyedEntrySink& sink) {
+    return tindlebox::read_entries_with_dek(dek, file, sink);
+  });
+}
+
 Result<SecretText> qr_matrix(std::string_view text) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   return tindlebox::qr_matrix(text);
@@ -107,6 +151,11 @@ Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std:
 Result<SecurityInfo> security_info(std::span<const std::uint8_t> file) {
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
   return security_info_of(sealed.header);
+}
+
+Result<HeaderInfo> header_info(std::span<const std::uint8_t> start, std::uint64_t file_size) {
+  TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_start(start, file_size));
+  return HeaderInfo{vault_id_of(sealed.header), security_info_of(sealed.header)};
 }
 
 Result<VaultSummary> summary(VaultSlot& slot) {

@@ -76,6 +76,14 @@ void lock(VaultSlot& slot) noexcept;
 Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t> dek,
                                    std::span<const std::uint8_t> file);
 
+// The summary of `file` as unlock_vault or open_with_dek would return it, read entry by entry
+// for a caller that only lists the entries: nothing is installed, and the entries with their
+// sealed phrases never stand all together in memory.
+Result<VaultSummary> list_vault(std::span<const std::uint8_t> password,
+                                std::string_view recovery_key, std::span<const std::uint8_t> file);
+Result<VaultSummary> list_with_dek(std::span<const std::uint8_t> dek,
+                                   std::span<const std::uint8_t> file);
+
 // The QR module matrix text of `text`.
 Result<SecretText> qr_matrix(std::string_view text);
 
@@ -84,6 +92,14 @@ Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std:
 
 // The security information of `file`'s header.
 Result<SecurityInfo> security_info(std::span<const std::uint8_t> file);
+// The identifier and security information of a file of `file_size` bytes from its first bytes
+// alone (kCiphertextOffset of them, or the whole file when shorter), checked as `vault_id` and
+// `security_info` check the whole file, for a caller that need not read the payload.
+struct HeaderInfo {
+  VaultId vault_id;
+  SecurityInfo security;
+};
+Result<HeaderInfo> header_info(std::span<const std::uint8_t> start, std::uint64_t file_size);
 
 // The summary of the unlocked vault.
 Result<VaultSummary> summary(VaultSlot& slot);

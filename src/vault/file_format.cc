@@ -134,14 +134,22 @@ std::array<std::uint8_t, kHeaderBytes> encode_header(const VaultHeader& header) 
 }
 
 Result<SealedFile> parse_vault_file(std::span<const std::uint8_t> file) {
-  ByteReader in(file);
+  TB_ASSIGN_OR_RETURN(
+      SealedFile sealed,
+      parse_vault_start(file.first(std::min(file.size(), kCiphertextOffset)), file.size()));
+  sealed.ciphertext = file.subspan(kCiphertextOffset);
+  return sealed;
+}
+
+Result<SealedFile> parse_vault_start(std::span<const std::uint8_t> start, std::uint64_t file_size) {
+  ByteReader in(start);
   SealedFile sealed;
   VaultHeader& h = sealed.header;
   std::span<const std::uint8_t> magic;
   std::uint16_t version = 0;
   std::uint64_t ciphertext_length = 0;
 
-  if (file.size() < kMinFileBytes || file.size() > kMaxFileBytes) return CoreError::InvalidFormat();
+  if (file_size < kMinFileBytes || file_size > kMaxFileBytes) return CoreError::InvalidFormat();
   if (!in.read_bytes(kMagic.size(), &magic)) return CoreError::InvalidFormat();
   if (!std::equal(magic.begin(), magic.end(), kMagic.begin())) return CoreError::InvalidFormat();
   if (!in.read_u16(&version)) return CoreError::InvalidFormat();
@@ -160,14 +168,13 @@ Result<SealedFile> parse_vault_file(std::span<const std::uint8_t> file) {
   if (!in.read_u64(&ciphertext_length)) return CoreError::InvalidFormat();
   if (ciphertext_length < kAeadTagBytes) return CoreError::InvalidFormat();
   if (ciphertext_length > kMaxCiphertextBytes) return CoreError::InvalidFormat();
-  // 64-bit comparisons: the length is narrowed to size_t only inside read_bytes, once it is
-  // known to fit.
-  if (ciphertext_length != in.remaining()) return CoreError::InvalidFormat();
-  if (!in.read_bytes(ciphertext_length, &sealed.ciphertext)) return CoreError::InvalidFormat();
+  // 64-bit comparisons, file_size being at least kMinFileBytes.
+  if (ciphertext_length != file_size - kCiphertextOffset) return CoreError::InvalidFormat();
   return sealed;
 }
 
-Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek) {
+Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek,
+                               const EntrySink* sink) {
   const Key32 key(dek);
   const std::array<std::uint8_t, kHeaderBytes> header = encode_header(sealed.header);
   AeadPieceOpener opener(sealed.ciphertext, header, sealed.payload_nonce, key.span());
@@ -185,7 +192,7 @@ Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::ui
       return CoreError::InvalidFormat();
     }
     pieces.set_text(kLengthPrefixBytes, static_cast<std::size_t>(json_length));
-    Result<VaultData> vault = read_vault_json(pieces, kMaxEntries);
+    Result<VaultData> vault = read_vault_json(pieces, kMaxEntries, sink);
     if (!vault.ok()) {
       if (vault.error().kind() == ErrorKind::Internal) return vault.take_error();
       return CoreError::InvalidFormat();

@@ -36,10 +36,16 @@ struct SealedFile {
 
 // Reads and checks a file without any key: InvalidFormat or UnsupportedVersion.
 Result<SealedFile> parse_vault_file(std::span<const std::uint8_t> file);
+// The same from the file's first kCiphertextOffset bytes (all of it when shorter) and its size,
+// with the ciphertext left empty: the header of a file that is not read whole.
+Result<SealedFile> parse_vault_start(std::span<const std::uint8_t> start, std::uint64_t file_size);
 
 // Decrypts and reads the payload: Tampered when authentication fails, InvalidFormat for a
 // payload that authenticates but breaks the payload rules, Internal if memory runs out.
-Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek);
+// With a `sink`, the entries go to it one by one (read_vault_json), only after the whole
+// ciphertext has been authenticated.
+Result<VaultData> open_payload(const SealedFile& sealed, std::span<const std::uint8_t, 32> dek,
+                               const EntrySink* sink = nullptr);
 
 // New file bytes for `open_vault` (same header, new nonce and padding): Internal,
 // InvalidInput ("Vault ist für dieses Format zu gross"), RandomUnavailable or CryptoFailure.

@@ -40,19 +40,43 @@ Result<CreatedVault> create_vault(std::span<const std::uint8_t> password,
   return created;
 }
 
+namespace {
+
+// The payload of `sealed` under `dek`, each entry handed to `sink` with the keys.
+Result<VaultData> read_payload_entries(const SealedFile& sealed, const Key32& dek,
+                                       const KeyedEntrySink& sink) {
+  const VaultKeys keys{dek.span(), sealed.header};
+  const EntrySink with_keys = [&](Entry&& entry) { sink(keys, std::move(entry)); };
+  return open_payload(sealed, dek.span(), &with_keys);
+}
+
+// The DEK of `sealed` from master password and recovery key.
+Result<Key32> unlock_dek(std::span<const std::uint8_t> password, std::string_view recovery_key_text,
+                         const SealedFile& sealed) {
+  TB_ASSIGN_OR_RETURN(const RecoveryKey recovery_key, parse_recovery_key(recovery_key_text));
+  TB_ASSIGN_OR_RETURN(const Key32 kek, derive_kek(password, recovery_key, sealed.header));
+  return unwrap_dek(kek, sealed.header);
+}
+
+}  // namespace
+
 Result<OpenVault> unlock_vault(std::span<const std::uint8_t> password,
                                std::string_view recovery_key_text,
                                std::span<const std::uint8_t> file) {
   TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
-  TB_ASSIGN_OR_RETURN(const RecoveryKey recovery_key, parse_recovery_key(recovery_key_text));
   OpenVault open_vault;
-  {
-    TB_ASSIGN_OR_RETURN(const Key32 kek, derive_kek(password, recovery_key, sealed.header));
-    TB_ASSIGN_OR_RETURN(open_vault.dek, unwrap_dek(kek, sealed.header));
-  }
+  TB_ASSIGN_OR_RETURN(open_vault.dek, unlock_dek(password, recovery_key_text, sealed));
   TB_ASSIGN_OR_RETURN(open_vault.records, open_payload(sealed, open_vault.dek.span()));
   open_vault.header = sealed.header;
   return open_vault;
+}
+
+Result<VaultData> read_entries(std::span<const std::uint8_t> password,
+                               std::string_view recovery_key_text,
+                               std::span<const std::uint8_t> file, const KeyedEntrySink& sink) {
+  TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
+  TB_ASSIGN_OR_RETURN(const Key32 dek, unlock_dek(password, recovery_key_text, sealed));
+  return read_payload_entries(sealed, dek, sink);
 }
 
 Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
@@ -65,6 +89,14 @@ Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
   // wrapped_dek is carried unchanged, so later files still open with password and recovery key.
   open_vault.header = sealed.header;
   return open_vault;
+}
+
+Result<VaultData> read_entries_with_dek(std::span<const std::uint8_t> dek,
+                                        std::span<const std::uint8_t> file,
+                                        const KeyedEntrySink& sink) {
+  if (dek.size() != 32) return CoreError::InvalidInput(detail_text::kDeviceKeyLength);
+  TB_ASSIGN_OR_RETURN(const SealedFile sealed, parse_vault_file(file));
+  return read_payload_entries(sealed, Key32(dek.first<32>()), sink);
 }
 
 }  // namespace tindlebox

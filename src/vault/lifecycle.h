@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,22 @@ Result<OpenVault> unlock_vault(std::span<const std::uint8_t> password,
 
 Result<OpenVault> open_with_dek(std::span<const std::uint8_t> dek,
                                 std::span<const std::uint8_t> file);
+
+// The keys of the vault being read, for a sink that opens what its entries seal.
+struct VaultKeys {
+  std::span<const std::uint8_t, 32> dek;
+  const VaultHeader& header;
+};
+using KeyedEntrySink = std::function<void(const VaultKeys& keys, Entry&& entry)>;
+
+// The same two, for a reader that needs the entries once and no open vault: each entry goes to
+// `sink` with the keys as the payload is read (the result holds none), and nothing of the keys
+// is kept.
+Result<VaultData> read_entries(std::span<const std::uint8_t> password,
+                               std::string_view recovery_key_text,
+                               std::span<const std::uint8_t> file, const KeyedEntrySink& sink);
+Result<VaultData> read_entries_with_dek(std::span<const std::uint8_t> dek,
+                                        std::span<const std::uint8_t> file,
+                                        const KeyedEntrySink& sink);
 
 }  // namespace tindlebox

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ struct VaultData {
   bool operator==(const VaultData&) const = default;
 };
 
+// Takes each entry of a payload as it is read, for a reader that keeps only part of it: the
+// entries then never stand all together in memory.
+using EntrySink = std::function<void(Entry&&)>;
+
 // The one rule for every text a record stores: UTF-8 of Unicode scalar values only (no
 // surrogates, no overlong forms, nothing above U+10FFFF). The add applies it to name and chain
 // profile before anything is sealed, and the payload reader to every text it keeps, so nothing
@@ -73,5 +78,7 @@ bool is_storable_text(std::string_view text);
 
 // Most entries a payload may hold; a payload with more does not open.
 inline constexpr std::size_t kMaxEntries = 100000;
+// The fewest bytes an entry takes in the payload's JSON: ["","","",1,"",0,0,"",""].
+inline constexpr std::size_t kLeastEntryJsonBytes = 27;
 
 }  // namespace tindlebox

@@ -174,26 +174,32 @@ bool read_entry_field(JsonReader& in, std::size_t index, Entry& entry) {
   return false;
 }
 
-// Each entry is built in place as its text goes by; past `max_entries` the read stops.
-bool read_entries(JsonReader& in, int level, std::vector<Entry>& entries,
-                  std::size_t max_entries) {
+// Each entry is built in place as its text goes by (or, with a sink, in one entry handed to it
+// when complete); past `max_entries` the read stops.
+bool read_entries(JsonReader& in, int level, std::vector<Entry>& entries, std::size_t max_entries,
+                  const EntrySink* sink) {
   bool empty = false;
   if (!in.open('[', level, empty)) return false;
+  Entry passing;
+  std::size_t count = 0;
   for (bool more = !empty; more;) {
-    if (entries.size() == max_entries) return false;
-    Entry& entry = entries.emplace_back();
+    if (count == max_entries) return false;
+    if (sink != nullptr) passing = Entry{};
+    Entry& entry = sink != nullptr ? passing : entries.emplace_back();
     if (!read_record(in, level + 1, kEntryMembers, [&](std::size_t index, int) {
           return read_entry_field(in, index, entry);
         })) {
       return false;
     }
+    ++count;
+    if (sink != nullptr) (*sink)(std::move(entry));
     if (!in.next_or_close(']', more)) return false;
   }
   return true;
 }
 
 bool read_vault_field(JsonReader& in, std::size_t index, int level, VaultData& vault,
-                      std::size_t max_entries) {
+                      std::size_t max_entries, const EntrySink* sink) {
   switch (index) {
     case 0:
       return read_uint(in, vault.schema);
@@ -203,7 +209,7 @@ bool read_vault_field(JsonReader& in, std::size_t index, int level, VaultData& v
       return read_uint(in, vault.updated_at);
     case 3:
       vault.entries.clear();
-      return read_entries(in, level, vault.entries, max_entries);
+      return read_entries(in, level, vault.entries, max_entries, sink);
   }
   return false;
 }
@@ -235,13 +241,14 @@ Result<void> write_vault_json(const VaultData& vault, SecretBytes& out) {
   return {};
 }
 
-Result<VaultData> read_vault_json(JsonPieces& pieces, std::size_t max_entries) {
+Result<VaultData> read_vault_json(JsonPieces& pieces, std::size_t max_entries,
+                                  const EntrySink* sink) {
   try {
     JsonReader in(pieces);
     VaultData vault;
     if (!read_record(in, JsonReader::kRootLevel, kVaultMembers,
                      [&](std::size_t index, int level) {
-                       return read_vault_field(in, index, level, vault, max_entries);
+                       return read_vault_field(in, index, level, vault, max_entries, sink);
                      }) ||
         !in.at_end()) {
       return CoreError::InvalidFormat();

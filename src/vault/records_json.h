@@ -57,7 +57,10 @@ Result<VaultData> read_vault_json(std::span<const std::uint8_t> json);
 
 // The same for a text that arrives in pieces. A record with more than `max_entries` entries
 // ends the read with InvalidFormat as soon as the first entry too many begins, so a hostile
-// payload cannot make it build more.
-Result<VaultData> read_vault_json(JsonPieces& pieces, std::size_t max_entries);
+// payload cannot make it build more. With a `sink`, the entries go to it one by one instead of
+// into the result; when the read then fails, the sink has seen entries of a text that is no
+// valid record.
+Result<VaultData> read_vault_json(JsonPieces& pieces, std::size_t max_entries,
+                                  const EntrySink* sink = nullptr);
 
 }  // namespace tindlebox

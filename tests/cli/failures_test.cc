@@ -106,6 +106,10 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
   write_bytes(dir_.file("flipped.tbx"),
               std::string_view(reinterpret_cast<const char*>(flipped.data()), flipped.size()));
   write_bytes(dir_.file("short.tbx"), std::string(207, 'T'));
+  // One byte more than the header's length field says: info reads no further than the header
+  // and still finds it from the size.
+  write_bytes(dir_.file("long.tbx"),
+              std::string(reinterpret_cast<const char*>(original_.data()), original_.size()) + "x");
   std::vector<std::uint8_t> version_two = original_;
   version_two[8] = 2;
   write_bytes(
@@ -119,6 +123,7 @@ TEST_F(CliFailures, DamagedFilesAreReportedBeforeAnythingIsAsked) {
   } cases[] = {
       {{"list", dir_.file("short.tbx")}, 4, "Ungültiges Vault-Format"},
       {{"info", dir_.file("short.tbx")}, 4, "Ungültiges Vault-Format"},
+      {{"info", dir_.file("long.tbx")}, 4, "Ungültiges Vault-Format"},
       {{"add", dir_.file("v2.tbx"), "--name", "n", "--chain", "c"},
        4,
        "Nicht unterstützte Vault-Version"},

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "entries/entry_operations.h"
+#include "native/checks.h"
 #include "native/slot.h"
 #include "native/summary.h"
 #include "recovery/recovery_key.h"
 #include "support/test_data.h"
 #include "support/vault_fixtures.h"
+#include "vault/file_format.h"
 #include "vault/lifecycle.h"
 
 namespace tindlebox {
@@ -187,6 +190,81 @@ TEST_F(MethodsTest, FileInformationNeedsNoUnlockedVaultAndChangesNone) {
   expect_error(methods::vault_id(short_file), "Ungültiges Vault-Format");
   expect_error(methods::security_info(short_file), "Ungültiges Vault-Format");
   EXPECT_EQ(current_summary(slot), summary_before);
+}
+
+// Listing gives what unlocking or reopening returns, installs nothing, and fails as they fail.
+TEST_F(MethodsTest, ListingGivesTheSummaryAndInstallsNothing) {
+  MadeVault made = make_vault();
+  OpenVault& open_vault = made.created.open_vault;
+  for (std::size_t i = 0; i < 5; ++i)
+    open_vault.records.entries.push_back(testing::make_test_entry(i));
+  const std::vector<std::uint8_t> file = seal_vault(open_vault).value();
+  const std::string expected = result_text(summarize(open_vault)).value();
+
+  EXPECT_EQ(result_text(methods::list_vault(kPassword, made.recovery_key, file)).value(), expected);
+  EXPECT_EQ(result_text(methods::list_with_dek(open_vault.dek.span(), file)).value(), expected);
+  EXPECT_FALSE(methods::is_unlocked(slot));
+
+  expect_error(
+      methods::list_vault(testing::bytes_of("falsches passwort!"), made.recovery_key, file),
+      "Masterpasswort oder Recovery-Key ist falsch");
+  expect_error(methods::list_vault(kPassword, made.recovery_key, {}), "Ungültiges Vault-Format");
+  const std::vector<std::uint8_t> wrong_key(32, 0);
+  expect_error(methods::list_with_dek(wrong_key, file),
+               "Vault-Datei ist beschädigt oder manipuliert");
+  expect_error(methods::list_with_dek(std::vector<std::uint8_t>(31, 7), file),
+               "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge");
+  EXPECT_FALSE(methods::is_unlocked(slot));
+}
+
+// Checking a file entry by entry gives the verdicts of checking the open vault, and fails as
+// unlocking fails; nothing is installed.
+TEST_F(MethodsTest, CheckingAFileAgreesWithCheckingTheOpenVault) {
+  MadeVault made = make_vault();
+  OpenVault& open_vault = made.created.open_vault;
+  ASSERT_TRUE(add_entry(open_vault, "echt", "bitcoin", testing::bytes_of(kPhrase)).ok());
+  for (std::size_t i = 0; i < 3; ++i)
+    open_vault.records.entries.push_back(testing::make_test_entry(i));
+  const std::vector<std::uint8_t> file = seal_vault(open_vault).value();
+  ASSERT_TRUE(methods::unlock_vault(slot, kPassword, made.recovery_key, file).ok());
+  const std::vector<methods::EntryCheck> expected = methods::check_entries(slot).value();
+  methods::lock(slot);
+
+  for (const Result<std::vector<methods::EntryCheck>>& checked :
+       {methods::check_file(kPassword, made.recovery_key, file),
+        methods::check_file_with_dek(open_vault.dek.span(), file)}) {
+    ASSERT_TRUE(checked.ok());
+    ASSERT_EQ(checked.value().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(checked.value()[i].id, expected[i].id);
+      EXPECT_EQ(checked.value()[i].name, expected[i].name);
+      EXPECT_EQ(checked.value()[i].word_count, expected[i].word_count);
+      EXPECT_EQ(checked.value()[i].language, expected[i].language);
+      EXPECT_EQ(checked.value()[i].verdict.problem, expected[i].verdict.problem);
+    }
+  }
+  EXPECT_EQ(expected.front().verdict.problem, EntryVerdict::Problem::kNone);
+  EXPECT_EQ(expected.back().verdict.problem, EntryVerdict::Problem::kDoesNotOpen);
+  expect_error(
+      methods::check_file(testing::bytes_of("falsches passwort!"), made.recovery_key, file),
+      "Masterpasswort oder Recovery-Key ist falsch");
+  expect_error(methods::check_file_with_dek(std::vector<std::uint8_t>(32, 0), file),
+               "Vault-Datei ist beschädigt oder manipuliert");
+  EXPECT_FALSE(methods::is_unlocked(slot));
+}
+
+// The header alone tells what the whole file does.
+TEST_F(MethodsTest, HeaderInfoFromTheFirstBytesAndTheSize) {
+  MadeVault made = make_vault();
+  const std::vector<std::uint8_t>& file = made.created.file;
+  const std::span<const std::uint8_t> start = std::span(file).first(192);
+  Result<methods::HeaderInfo> info = methods::header_info(start, file.size());
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info.value().vault_id, methods::vault_id(file).value());
+  EXPECT_EQ(result_text(info.value().security).value(),
+            result_text(methods::security_info(file)).value());
+  expect_error(methods::header_info(start, file.size() + 1), "Ungültiges Vault-Format");
+  expect_error(methods::header_info(start.first(100), file.size()), "Ungültiges Vault-Format");
 }
 
 TEST_F(MethodsTest, EntriesThroughTheSlot) {

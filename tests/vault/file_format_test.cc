@@ -336,6 +336,22 @@ std::vector<TamperCase> tamper_cases() {
   };
 }
 
+// parse_vault_start on the file's first 192 bytes and its size agrees with parse_vault_file on
+// the whole file: the same error, or the same header and nonce.
+void expect_start_parses_alike(const Bytes& file, const Result<SealedFile>& whole) {
+  const std::span<const std::uint8_t> start =
+      std::span(file).first(std::min<std::size_t>(file.size(), 192));
+  const Result<SealedFile> from_start = parse_vault_start(start, file.size());
+  ASSERT_EQ(from_start.ok(), whole.ok());
+  if (!whole.ok()) {
+    EXPECT_EQ(from_start.error().kind(), whole.error().kind());
+    return;
+  }
+  EXPECT_EQ(encode_header(from_start.value().header), encode_header(whole.value().header));
+  EXPECT_EQ(from_start.value().payload_nonce, whole.value().payload_nonce);
+  EXPECT_TRUE(from_start.value().ciphertext.empty());
+}
+
 TEST(ParseAndOpen, ChangedFilesFailWithTheirKind) {
   VaultData data = testing::empty_vault_data();
   data.entries.push_back(testing::make_test_entry(5));
@@ -347,6 +363,7 @@ TEST(ParseAndOpen, ChangedFilesFailWithTheirKind) {
     Bytes file = original;
     c.change(file);
     const Result<SealedFile> sealed = parse_vault_file(file);
+    expect_start_parses_alike(file, sealed);
     if (c.parse_error.has_value()) {
       ASSERT_FALSE(sealed.ok());
       EXPECT_EQ(sealed.error().kind(), *c.parse_error);
@@ -418,6 +435,7 @@ TEST(ParseVaultFile, AcceptsFileLengthsFrom208To67109072) {
     Bytes file = file_of_length(c.length >= 192 ? c.length : 192);
     file.resize(c.length);
     const Result<SealedFile> sealed = parse_vault_file(file);
+    expect_start_parses_alike(file, sealed);
     ASSERT_EQ(sealed.ok(), c.parses);
     if (sealed.ok()) {
       EXPECT_EQ(sealed.value().ciphertext.size(), c.length - 192);

@@ -412,5 +412,32 @@ TEST(ReadVaultJson, ReadsManyEntriesInOrder) {
   EXPECT_EQ(read.value(), vault);
 }
 
+// With a sink the entries go to it in order, whole, and the result holds none of them; the
+// entry limit holds as without one.
+TEST(ReadVaultJson, HandsEachEntryToTheSink) {
+  VaultData vault = testing::empty_vault_data();
+  for (std::size_t i = 0; i < 300; ++i) vault.entries.push_back(testing::make_test_entry(i));
+  const std::string json = write_json(vault);
+  const std::vector<std::uint8_t> bytes(json.begin(), json.end());
+  for (const std::size_t limit : {std::size_t{300}, std::size_t{299}}) {
+    SCOPED_TRACE(limit);
+    std::vector<Entry> seen;
+    const EntrySink sink = [&seen](Entry&& entry) { seen.push_back(std::move(entry)); };
+    testing::SplitJson pieces(bytes, 7);
+    const Result<VaultData> read = read_vault_json(pieces, limit, &sink);
+    if (limit < vault.entries.size()) {
+      ASSERT_FALSE(read.ok());
+      EXPECT_EQ(read.error().kind(), ErrorKind::InvalidFormat);
+      EXPECT_EQ(seen.size(), limit);
+      continue;
+    }
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read.value().entries.empty());
+    EXPECT_EQ(read.value().created_at, vault.created_at);
+    EXPECT_EQ(read.value().updated_at, vault.updated_at);
+    EXPECT_EQ(seen, vault.entries);
+  }
+}
+
 }  // namespace
 }  // namespace tindlebox
