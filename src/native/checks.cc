@@ -13,7 +13,7 @@ namespace tindlebox::methods {
 Result<std::vector<EntryCheck>> check_entries(VaultSlot& slot) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard(slot);
-  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.open_vault());
+  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.require_open_vault());
   std::vector<EntryCheck> checks;
   checks.reserve(open_vault->records.entries.size());
   for (const Entry& entry : open_vault->records.entries) {
@@ -68,7 +68,7 @@ Result<std::vector<std::string>> entries_with_phrase(VaultSlot& slot,
                                                      std::span<const std::uint8_t> phrase) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard(slot);
-  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.open_vault());
+  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.require_open_vault());
   return tindlebox::entries_with_phrase(*open_vault, phrase);
 }
 

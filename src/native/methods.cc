@@ -35,7 +35,7 @@ Result<ChangedFile> add_entry(VaultSlot& slot, std::string_view name, std::strin
                               std::span<const std::uint8_t> phrase) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard(slot);
-  TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, guard.open_vault());
+  TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, guard.require_open_vault());
   TB_ASSIGN_OR_RETURN(ChangedVault changed,
                       tindlebox::add_entry(*open_vault, name, chain_id, phrase));
   const std::uint64_t change = guard.hold_change(std::move(changed.change));
@@ -49,14 +49,14 @@ Result<std::vector<std::uint8_t>> create_vault(VaultSlot& slot,
                                                std::string_view recovery_key) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(CreatedVault created, tindlebox::create_vault(password, recovery_key));
-  slot.install(std::move(created.open_vault));
+  slot.install_open_vault(std::move(created.open_vault));
   return std::move(created.file);
 }
 
 Result<ChangedFile> delete_entry(VaultSlot& slot, std::string_view entry_id) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard(slot);
-  TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, guard.open_vault());
+  TB_ASSIGN_OR_RETURN(OpenVault* const open_vault, guard.require_open_vault());
   TB_ASSIGN_OR_RETURN(ChangedVault changed, tindlebox::delete_entry(*open_vault, entry_id));
   const std::uint64_t change = guard.hold_change(std::move(changed.change));
   return ChangedFile(std::move(changed.file), slot, change);
@@ -65,7 +65,7 @@ Result<ChangedFile> delete_entry(VaultSlot& slot, std::string_view entry_id) {
 Result<SecretBytes> export_dek(VaultSlot& slot) {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   SlotGuard guard(slot);
-  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.open_vault());
+  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.require_open_vault());
   return secret_bytes_of(open_vault->dek.span());
 }
 
@@ -81,7 +81,7 @@ bool is_unlocked(VaultSlot& slot) noexcept {
 
 void lock(VaultSlot& slot) noexcept {
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
-  slot.clear();
+  slot.clear_open_vault();
 }
 
 Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t> dek,
@@ -89,7 +89,7 @@ Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::open_with_dek(dek, file));
   TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
-  slot.install(std::move(open_vault));
+  slot.install_open_vault(std::move(open_vault));
   return summary_of_it;
 }
 
@@ -144,7 +144,7 @@ Result<SecretBytes> reveal_word(VaultSlot& slot, std::string_view entry_id, std:
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   if (position < 0) return CoreError::InvalidInput(detail_text::kWordPosition);
   SlotGuard guard(slot);
-  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.open_vault());
+  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.require_open_vault());
   return tindlebox::reveal_word(*open_vault, entry_id, static_cast<std::uint32_t>(position));
 }
 
@@ -160,7 +160,7 @@ Result<HeaderInfo> header_info(std::span<const std::uint8_t> start, std::uint64_
 
 Result<VaultSummary> summary(VaultSlot& slot) {
   SlotGuard guard(slot);
-  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.open_vault());
+  TB_ASSIGN_OR_RETURN(const OpenVault* const open_vault, guard.require_open_vault());
   return summarize(*open_vault);
 }
 
@@ -170,7 +170,7 @@ Result<VaultSummary> unlock_vault(VaultSlot& slot, std::span<const std::uint8_t>
   const VectorRegisterWipe wipe_on_return;  // runs after every other local
   TB_ASSIGN_OR_RETURN(OpenVault open_vault, tindlebox::unlock_vault(password, recovery_key, file));
   TB_ASSIGN_OR_RETURN(VaultSummary summary_of_it, summarize(open_vault));
-  slot.install(std::move(open_vault));
+  slot.install_open_vault(std::move(open_vault));
   return summary_of_it;
 }
 

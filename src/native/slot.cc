@@ -8,7 +8,7 @@ namespace tindlebox {
 static_assert(std::is_nothrow_move_constructible_v<OpenVault>,
               "installing must not fail between destroying the old vault and placing the new");
 
-void VaultSlot::install(OpenVault&& open_vault) {
+void VaultSlot::install_open_vault(OpenVault&& open_vault) {
   const std::lock_guard<std::mutex> lock(mutex_);
   // Destroy first, then construct in place: the old key is wiped by its own destructor rather
   // than overwritten field by field, and moving an OpenVault cannot throw.
@@ -17,7 +17,7 @@ void VaultSlot::install(OpenVault&& open_vault) {
   changes_.clear();
 }
 
-void VaultSlot::clear() {
+void VaultSlot::clear_open_vault() {
   const std::lock_guard<std::mutex> lock(mutex_);
   open_vault_.reset();
   changes_.clear();
@@ -28,7 +28,7 @@ void VaultSlot::take_back_change(std::uint64_t change) noexcept {
   if (open_vault_.has_value()) changes_.not_delivered(change, open_vault_->records);
 }
 
-Result<OpenVault*> SlotGuard::open_vault() {
+Result<OpenVault*> SlotGuard::require_open_vault() {
   if (!slot_->open_vault_.has_value()) return CoreError::Locked();
   return &*slot_->open_vault_;
 }

@@ -17,7 +17,7 @@
 namespace tindlebox {
 
 // Empty when made; destroying it destroys the vault it holds, whose data key is wiped. The vault
-// is placed and removed only by install and clear, which also forget the held changes: those
+// is placed and removed only by install_open_vault and clear_open_vault, which also forget the held changes: those
 // belong to the vault they were made to. A guard reaches the vault in between, never the place
 // it sits in.
 class VaultSlot {
@@ -28,10 +28,10 @@ class VaultSlot {
 
   // Destroys the vault in the slot, if any (its data key is wiped), and moves `open_vault` in,
   // all under the lock.
-  void install(OpenVault&& open_vault);
+  void install_open_vault(OpenVault&& open_vault);
 
   // Destroys the vault in the slot, if any, and leaves the slot empty.
-  void clear();
+  void clear_open_vault();
 
   // Takes back the add or delete numbered `change` (SlotGuard::hold_change), whose file could
   // not be handed to the caller, as HeldChanges::not_delivered says. After an install or clear
@@ -55,7 +55,7 @@ class SlotGuard {
 
   // The unlocked vault, or Locked when the slot is empty. The pointer is valid only while the
   // guard is held.
-  Result<OpenVault*> open_vault();
+  Result<OpenVault*> require_open_vault();
 
   bool unlocked() const { return slot_->open_vault_.has_value(); }
 

@@ -74,7 +74,7 @@ TEST(SlotThreads, ReadersNeverSeeAHalfInstalledVault) {
   }
 
   for (int round = 0; round < 2000; ++round) {
-    slot.install(vault_number(round % kVaults + 1));
+    slot.install_open_vault(vault_number(round % kVaults + 1));
     if (round % 3 == 0) methods::lock(slot);
   }
   methods::lock(slot);
@@ -91,7 +91,7 @@ TEST(SlotThreads, ConcurrentInstallsLeaveExactlyOneOfThem) {
   std::vector<std::thread> writers;
   for (int k = 1; k <= kVaults; ++k) {
     writers.emplace_back([k, &slot] {
-      for (int i = 0; i < 200; ++i) slot.install(vault_number(k));
+      for (int i = 0; i < 200; ++i) slot.install_open_vault(vault_number(k));
     });
   }
   for (std::thread& t : writers) t.join();

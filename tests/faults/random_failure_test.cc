@@ -55,7 +55,7 @@ class RandomFailureTest : public ::testing::Test {
     if (!file.ok()) return {};
     last_file_ = file.value().file();
     SlotGuard guard(slot);
-    return guard.open_vault().value()->records.entries.back().id;
+    return guard.require_open_vault().value()->records.entries.back().id;
   }
 
   // The slot holds the vault of last_file_ under dek_, and last_file_ opens as exactly that.
@@ -72,8 +72,8 @@ class RandomFailureTest : public ::testing::Test {
     ASSERT_TRUE(current.ok() && of_file.ok());
     EXPECT_EQ(current.value(), of_file.value());
     SlotGuard guard(slot);
-    EXPECT_TRUE(guard.open_vault().value()->records == reopened.value().records);
-    EXPECT_TRUE(guard.open_vault().value()->header == reopened.value().header);
+    EXPECT_TRUE(guard.require_open_vault().value()->records == reopened.value().records);
+    EXPECT_TRUE(guard.require_open_vault().value()->header == reopened.value().header);
   }
 
   // Runs `change` with the source failing at the first draw, the second, … until it succeeds;
@@ -123,7 +123,7 @@ TEST_F(RandomFailureTest, AddingFailsAtEachDrawAndLeavesTheLastFile) {
   // Entry id, phrase nonce, padding, payload nonce.
   EXPECT_EQ(draws, 4);
   SlotGuard guard(slot);
-  EXPECT_EQ(guard.open_vault().value()->records.entries.size(), 2u);
+  EXPECT_EQ(guard.require_open_vault().value()->records.entries.size(), 2u);
 }
 
 TEST_F(RandomFailureTest, DeletingFailsAtEachDrawAndLeavesTheLastFile) {
@@ -134,8 +134,8 @@ TEST_F(RandomFailureTest, DeletingFailsAtEachDrawAndLeavesTheLastFile) {
   EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(slot, second); }), 2);
   EXPECT_EQ(fail_at_each_draw_then_succeed([&] { return methods::delete_entry(slot, third); }), 2);
   SlotGuard guard(slot);
-  ASSERT_EQ(guard.open_vault().value()->records.entries.size(), 1u);
-  EXPECT_EQ(guard.open_vault().value()->records.entries[0].name, "Erster");
+  ASSERT_EQ(guard.require_open_vault().value()->records.entries.size(), 1u);
+  EXPECT_EQ(guard.require_open_vault().value()->records.entries[0].name, "Erster");
 }
 
 // methods::create_vault pays the creation cost wherever its Argon2id is reached: after the
@@ -184,7 +184,7 @@ TEST_F(RandomFailureTest, UnlockingAndReopeningDrawNothing) {
   std::string id;
   {
     SlotGuard guard(slot);
-    id = guard.open_vault().value()->records.entries[0].id;
+    id = guard.require_open_vault().value()->records.entries[0].id;
   }
   EXPECT_TRUE(methods::reveal_word(slot, id, 0).ok());
   EXPECT_TRUE(methods::summary(slot).ok());

@@ -124,7 +124,7 @@ TEST_F(MethodsTest, UnlockInstallsAndReturnsTheSummaryOfWhatItInstalled) {
 
 TEST_F(MethodsTest, ExportedKeyReopensTheVault) {
   MadeVault made = make_vault();
-  slot.install(std::move(made.created.open_vault));
+  slot.install_open_vault(std::move(made.created.open_vault));
   const std::string summary_before = current_summary(slot);
   Result<SecretBytes> dek = methods::export_dek(slot);
   ASSERT_TRUE(dek.ok());
@@ -140,7 +140,7 @@ TEST_F(MethodsTest, ExportedKeyReopensTheVault) {
 TEST_F(MethodsTest, FailedOpeningLeavesTheUnlockedVaultAsItWas) {
   MadeVault first = make_vault();
   MadeVault second = make_vault();
-  slot.install(std::move(first.created.open_vault));
+  slot.install_open_vault(std::move(first.created.open_vault));
   const std::string summary_before = current_summary(slot);
   const std::vector<std::uint8_t> first_dek = bytes_of(methods::export_dek(slot).value());
 
@@ -174,7 +174,7 @@ TEST_F(MethodsTest, UnlockingAnotherVaultReplacesTheFirst) {
 TEST_F(MethodsTest, FileInformationNeedsNoUnlockedVaultAndChangesNone) {
   MadeVault made = make_vault();
   MadeVault other = make_vault();
-  slot.install(std::move(other.created.open_vault));
+  slot.install_open_vault(std::move(other.created.open_vault));
   const std::string summary_before = current_summary(slot);
 
   Result<std::string> id = result_text(methods::vault_id(made.created.file));
@@ -269,7 +269,7 @@ TEST_F(MethodsTest, HeaderInfoFromTheFirstBytesAndTheSize) {
 
 TEST_F(MethodsTest, EntriesThroughTheSlot) {
   MadeVault made = make_vault();
-  slot.install(std::move(made.created.open_vault));
+  slot.install_open_vault(std::move(made.created.open_vault));
 
   Result<methods::ChangedFile> file =
       methods::add_entry(slot, "Kalt", "bitcoin", testing::bytes_of(kPhrase));
@@ -277,8 +277,8 @@ TEST_F(MethodsTest, EntriesThroughTheSlot) {
   std::string entry_id;
   {
     SlotGuard guard(slot);
-    ASSERT_EQ(guard.open_vault().value()->records.entries.size(), 1u);
-    entry_id = guard.open_vault().value()->records.entries[0].id;
+    ASSERT_EQ(guard.require_open_vault().value()->records.entries.size(), 1u);
+    entry_id = guard.require_open_vault().value()->records.entries[0].id;
   }
   Result<SecretBytes> first = methods::reveal_word(slot, entry_id, 0);
   ASSERT_TRUE(first.ok()) << error_message(first.error());

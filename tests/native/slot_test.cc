@@ -29,25 +29,25 @@ TEST_F(VaultSlotTest, EmptyWhenMade) {
   EXPECT_FALSE(methods::is_unlocked(slot));
   SlotGuard guard(slot);
   EXPECT_FALSE(guard.unlocked());
-  Result<OpenVault*> open_vault = guard.open_vault();
+  Result<OpenVault*> open_vault = guard.require_open_vault();
   ASSERT_FALSE(open_vault.ok());
   EXPECT_EQ(open_vault.error().kind(), ErrorKind::Locked);
 }
 
 TEST_F(VaultSlotTest, InstallFillsAndReplaces) {
-  slot.clear();
-  slot.install(vault_with(111, 0x11));
+  slot.clear_open_vault();
+  slot.install_open_vault(vault_with(111, 0x11));
   EXPECT_TRUE(methods::is_unlocked(slot));
   {
     SlotGuard guard(slot);
-    Result<OpenVault*> open_vault = guard.open_vault();
+    Result<OpenVault*> open_vault = guard.require_open_vault();
     ASSERT_TRUE(open_vault.ok());
     EXPECT_EQ(open_vault.value()->records.created_at, 111u);
     EXPECT_EQ(open_vault.value()->dek[31], 0x11);
   }
-  slot.install(vault_with(222, 0x22));
+  slot.install_open_vault(vault_with(222, 0x22));
   SlotGuard guard(slot);
-  Result<OpenVault*> open_vault = guard.open_vault();
+  Result<OpenVault*> open_vault = guard.require_open_vault();
   ASSERT_TRUE(open_vault.ok());
   EXPECT_EQ(open_vault.value()->records.created_at, 222u);
   EXPECT_EQ(open_vault.value()->header.vault_id[0], 0x22);
@@ -55,47 +55,47 @@ TEST_F(VaultSlotTest, InstallFillsAndReplaces) {
 }
 
 TEST_F(VaultSlotTest, ChangesThroughTheGuardStay) {
-  slot.install(vault_with(1, 0x33));
+  slot.install_open_vault(vault_with(1, 0x33));
   {
     SlotGuard guard(slot);
-    Result<OpenVault*> open_vault = guard.open_vault();
+    Result<OpenVault*> open_vault = guard.require_open_vault();
     ASSERT_TRUE(open_vault.ok());
     open_vault.value()->records.updated_at = 99;
   }
   SlotGuard guard(slot);
-  EXPECT_EQ(guard.open_vault().value()->records.updated_at, 99u);
+  EXPECT_EQ(guard.require_open_vault().value()->records.updated_at, 99u);
 }
 
 TEST_F(VaultSlotTest, ClearWipesTheKeyAndEmpties) {
-  slot.install(vault_with(1, 0x5A));
+  slot.install_open_vault(vault_with(1, 0x5A));
   const volatile std::uint8_t* key_bytes = nullptr;
   {
     SlotGuard guard(slot);
-    key_bytes = guard.open_vault().value()->dek.data();
+    key_bytes = guard.require_open_vault().value()->dek.data();
   }
-  slot.clear();
+  slot.clear_open_vault();
   EXPECT_FALSE(methods::is_unlocked(slot));
   // The slot's storage outlives the vault that was in it, so the bytes can still be looked at.
   for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(key_bytes[i], 0) << i;
 }
 
 TEST_F(VaultSlotTest, ClearingTwiceOrWhenEmptyChangesNothing) {
-  slot.clear();
-  slot.clear();
+  slot.clear_open_vault();
+  slot.clear_open_vault();
   methods::lock(slot);
   EXPECT_FALSE(methods::is_unlocked(slot));
 }
 
 TEST_F(VaultSlotTest, TwoSlotsHoldTheirOwnVaults) {
   VaultSlot other;
-  slot.install(vault_with(1, 0x11));
+  slot.install_open_vault(vault_with(1, 0x11));
   EXPECT_FALSE(methods::is_unlocked(other));
-  other.install(vault_with(2, 0x22));
+  other.install_open_vault(vault_with(2, 0x22));
   methods::lock(slot);
   EXPECT_FALSE(methods::is_unlocked(slot));
   SlotGuard guard(other);
   ASSERT_TRUE(guard.unlocked());
-  EXPECT_EQ(guard.open_vault().value()->records.created_at, 2u);
+  EXPECT_EQ(guard.require_open_vault().value()->records.created_at, 2u);
 }
 
 }  // namespace

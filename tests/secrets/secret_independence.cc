@@ -74,7 +74,7 @@ class SecretIndependenceTest : public ::testing::Test {
     Result<CreatedVault> created = create_vault(password_, recovery_key_.view(), kCheapKdfParams);
     ASSERT_TRUE(created.ok());
     file_ = created.value().file;
-    slot_.install(std::move(created.value().open_vault));
+    slot_.install_open_vault(std::move(created.value().open_vault));
   }
 
   VaultSlot slot_;

@@ -34,8 +34,8 @@ std::string add_unscanned(VaultSlot& slot, const SecretText& phrase) {
       methods::add_entry(slot, "Wallet", "bitcoin", bytes_of(phrase));
   EXPECT_TRUE(file.ok()) << error_message(file.error());
   SlotGuard guard(slot);
-  return guard.unlocked() && !guard.open_vault().value()->records.entries.empty()
-             ? guard.open_vault().value()->records.entries.back().id
+  return guard.unlocked() && !guard.require_open_vault().value()->records.entries.empty()
+             ? guard.require_open_vault().value()->records.entries.back().id
              : std::string();
 }
 

@@ -47,7 +47,7 @@ bool slot_storage_holds(VaultSlot& slot, std::span<const std::uint8_t, 32> key) 
   SlotGuard guard(slot);
   const auto* storage = reinterpret_cast<const unsigned char*>(&slot);
   if (memmem(storage, sizeof(slot), key.data(), key.size()) != nullptr) return true;
-  const Result<OpenVault*> open_vault = guard.open_vault();
+  const Result<OpenVault*> open_vault = guard.require_open_vault();
   return open_vault.ok() &&
          std::memcmp(open_vault.value()->dek.data(), key.data(), key.size()) == 0;
 }

@@ -257,7 +257,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
   std::string entry_id;
   {
     SlotGuard guard(slot);
-    entry_id = guard.open_vault().value()->records.entries.back().id;
+    entry_id = guard.require_open_vault().value()->records.entries.back().id;
   }
 
   constexpr std::uint8_t kKeySeed = 5;
@@ -345,7 +345,7 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
          std::string id;
          {
            SlotGuard guard(slot);
-           id = guard.open_vault().value()->records.entries.back().id;
+           id = guard.require_open_vault().value()->records.entries.back().id;
          }
          return methods::delete_entry(slot, id).ok();
        }},

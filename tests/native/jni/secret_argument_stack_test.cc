@@ -104,8 +104,8 @@ TEST(JniStackWipeTest, SecretArgumentsAndResults) {
     EXPECT_TRUE(nothing_left_on(report));
     if (entry_id.empty()) {
       SlotGuard guard(slot);
-      if (guard.unlocked() && !guard.open_vault().value()->records.entries.empty()) {
-        entry_id = guard.open_vault().value()->records.entries.back().id;
+      if (guard.unlocked() && !guard.require_open_vault().value()->records.entries.empty()) {
+        entry_id = guard.require_open_vault().value()->records.entries.back().id;
       }
     }
   }

@@ -84,7 +84,7 @@ class StoredTextsTest : public ::testing::Test {
     EXPECT_NE(summary, nullptr);
     EXPECT_FALSE(jvm.exception_pending());
     SlotGuard guard(slot);
-    const Result<OpenVault*> open_vault = guard.open_vault();
+    const Result<OpenVault*> open_vault = guard.require_open_vault();
     if (!open_vault.ok() || open_vault.value()->records.entries.empty()) return {};
     return open_vault.value()->records.entries.back();
   }

@@ -68,7 +68,7 @@ class UndeliveredChangeTest : public ::testing::Test {
     EXPECT_NE(file, nullptr);
     if (file != nullptr) last_file_ = jvm.array_value(file);
     SlotGuard guard(slot);
-    return guard.open_vault().value()->records.entries.back().id;
+    return guard.require_open_vault().value()->records.entries.back().id;
   }
   jbyteArray java_add(const std::u16string& name) {
     jvm.env()->ExceptionClear();
