@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/masks.h"
+#include "platform/wipe.h"
 
 namespace tindlebox::bip39 {
 namespace {
@@ -25,30 +26,68 @@ struct PackedList {
   std::size_t lanes = 0;
   // Lane l of block b at blocks[b * lanes + l].
   std::vector<Lanes> blocks;
+  // Every word is of the letters a to z alone, and is packed as their letter_codes.
+  bool letters = false;
   bool ascii_word = false;
   bool non_ascii_word = false;
 };
 
+// Two-byte lane l of a slot.
+std::uint16_t lane_of(const WordSlot& slot, std::size_t l) {
+  return static_cast<std::uint16_t>(slot.lanes[l / 4] >> (l % 4 * 16));
+}
+
+// The letters a to z of an ASCII slot's first 16 bytes as five bits each (1 to 26, zero
+// after the end), the first lowest: a list of such words needs fewer lanes (English's eight
+// letters three, not four), and the codes tell every word apart as its bytes do. `usable` is 1
+// when every byte of the word is such a letter and it has at most `letters` of them.
+WordSlot letter_codes(const WordSlot& word, std::size_t letters, std::uint64_t& usable) {
+  WordSlot coded;
+  std::uint64_t all_letters = 1;
+  for (std::size_t j = 0; j < 16; ++j) {
+    const std::uint64_t byte = (word.lanes[j / 8] >> (j % 8 * 8)) & 0xFF;
+    const std::uint64_t letter = masks::less(byte - 'a', 26);
+    all_letters &= letter | (masks::less(j, word.length) ^ 1);
+    const std::uint64_t code = (byte - 0x60) & masks::mask(letter);
+    const std::size_t bit = j * 5;
+    coded.lanes[bit / 64] |= code << (bit % 64);
+    if (bit % 64 > 59) coded.lanes[bit / 64 + 1] |= code >> (64 - bit % 64);
+  }
+  usable = all_letters & (masks::less(letters, word.length) ^ 1);
+  return coded;
+}
+
+// The letters a whole number of five-bit codes in `lanes` two-byte lanes hold.
+constexpr std::size_t letters_in(std::size_t lanes) { return lanes * 16 / 5; }
+
 PackedList pack(const WordList& list) {
   PackedList packed;
   std::size_t longest = 0;
+  packed.letters = true;
   for (std::size_t i = 0; i < kWordCount; ++i) {
     const std::string_view word = list.word(i);
     if (word.size() > longest) longest = word.size();
     bool ascii = true;
-    for (const char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    for (const char c : word) {
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      packed.letters = packed.letters && c >= 'a' && c <= 'z';
+    }
     (ascii ? packed.ascii_word : packed.non_ascii_word) = true;
   }
-  packed.lanes = (longest + 1) / 2;
-  if (packed.lanes > kMaxLanes) std::abort();  // the lists are fixed
+  packed.lanes = packed.letters ? (longest * 5 + 15) / 16 : (longest + 1) / 2;
+  if (longest > kWordLanes * 8 || (packed.letters && longest > 16)) std::abort();  // fixed lists
   packed.blocks.assign(kWordCount / kBlockWords * packed.lanes, Lanes{});
   for (std::size_t i = 0; i < kWordCount; ++i) {
     const std::string_view word = list.word(i);
-    Lanes* block = &packed.blocks[i / kBlockWords * packed.lanes];
+    WordSlot form;
     for (std::size_t j = 0; j < word.size(); ++j) {
-      const auto byte = static_cast<std::uint16_t>(static_cast<unsigned char>(word[j]));
-      block[j / 2][i % kBlockWords] |= static_cast<std::uint16_t>(byte << (j % 2 * 8));
+      form.lanes[j / 8] |= std::uint64_t{static_cast<unsigned char>(word[j])} << (j % 8 * 8);
     }
+    form.length = word.size();
+    std::uint64_t usable = 0;
+    if (packed.letters) form = letter_codes(form, letters_in(packed.lanes), usable);
+    Lanes* block = &packed.blocks[i / kBlockWords * packed.lanes];
+    for (std::size_t l = 0; l < packed.lanes; ++l) block[l][i % kBlockWords] = lane_of(form, l);
   }
   return packed;
 }
@@ -85,7 +124,7 @@ void scan(const PackedList& packed, const WordSlot* words, WordIndex* out) {
   Lanes typed[kGroup][kLanes];
   for (std::size_t g = 0; g < kGroup; ++g) {
     for (std::size_t l = 0; l < kLanes; ++l) {
-      typed[g][l] = Lanes{} + static_cast<std::uint16_t>(words[g].lanes[l / 4] >> (l % 4 * 16));
+      typed[g][l] = Lanes{} + lane_of(words[g], l);
     }
   }
   Lanes hits[kGroup] = {};
@@ -102,8 +141,7 @@ void scan(const PackedList& packed, const WordSlot* words, WordIndex* out) {
   for (std::size_t g = 0; g < kGroup; ++g) {
     std::uint64_t hit = 0;
     for (std::size_t e = 0; e < kBlockWords; ++e) hit |= hits[g][e];
-    const std::uint64_t found = (masks::is_zero(hit) ^ 1) & comparable(words[g], kLanes * 2);
-    out[g] = {found, (hit - 1) & masks::mask(found)};
+    out[g] = {masks::is_zero(hit) ^ 1, hit - 1};
   }
 }
 
@@ -121,23 +159,47 @@ void find_in_constant_time(const WordList& list, std::span<const WordSlot> words
                            std::span<WordIndex> out) {
   if (words.size() > kMaxSlotWords || out.size() != words.size()) std::abort();
   const PackedList& packed = packed_list(list);
+  // Whether each typed word can match at all, and the form it is compared in.
+  std::uint64_t usable[kMaxSlotWords];
+  WordSlot coded[kMaxSlotWords];
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (packed.letters) {
+      coded[k] = letter_codes(words[k], letters_in(packed.lanes), usable[k]);
+    } else {
+      usable[k] = comparable(words[k], packed.lanes * 2);
+    }
+  }
+  const std::span<const WordSlot> form =
+      packed.letters ? std::span<const WordSlot>(coded, words.size()) : words;
   // The lane counts of the ten lists (FindsEveryWordAtItsIndex tries each).
   switch (packed.lanes) {
     case 2:
-      return scan_all<2>(packed, words, out);
-    case 4:
-      return scan_all<4>(packed, words, out);
+      scan_all<2>(packed, form, out);
+      break;
+    case 3:
+      scan_all<3>(packed, form, out);
+      break;
     case 5:
-      return scan_all<5>(packed, words, out);
+      scan_all<5>(packed, form, out);
+      break;
     case 6:
-      return scan_all<6>(packed, words, out);
+      scan_all<6>(packed, form, out);
+      break;
     case 14:
-      return scan_all<14>(packed, words, out);
+      scan_all<14>(packed, form, out);
+      break;
     case 17:
-      return scan_all<17>(packed, words, out);
+      scan_all<17>(packed, form, out);
+      break;
     default:
       std::abort();  // the lists are fixed
   }
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    out[k].found &= usable[k];
+    out[k].index &= masks::mask(out[k].found);
+  }
+  secure_wipe(usable, sizeof usable);
+  secure_wipe(coded, sizeof coded);
 }
 
 bool has_ascii_word(const WordList& list) { return packed_list(list).ascii_word; }
