@@ -91,6 +91,9 @@ Result<SecretBytes> reveal_word(const OpenVault& open_vault, std::string_view en
   // the word's length, since the word is handed to the caller.
   if (declassified(masks::less(position, words)) == 0) return CoreError::InvalidFormat();
   SecretBytes word(declassified(length), 0);
+  // Gathered in eight-byte lanes: each byte is offered to every lane of the word, not to every
+  // byte of it.
+  std::vector<std::uint64_t, WipingAllocator<std::uint64_t>> lanes((word.size() + 7) / 8, 0);
   std::uint64_t offset = 0;
   words = 0;
   after_space = 1;
@@ -102,11 +105,14 @@ Result<SecretBytes> reveal_word(const OpenVault& open_vault, std::string_view en
     offset = (offset + 1) & ~masks::mask(begins);
     const std::uint64_t in_word =
         masks::mask(letter & masks::equal(words, std::uint64_t{position} + 1));
-    for (std::size_t j = 0; j < word.size(); ++j) {
-      word[j] = static_cast<std::uint8_t>(word[j] |
-                                          (byte & in_word & masks::mask(masks::equal(offset, j))));
+    const std::uint64_t shifted = byte << (offset & 7) * 8;
+    for (std::size_t q = 0; q < lanes.size(); ++q) {
+      lanes[q] |= shifted & in_word & masks::mask(masks::equal(offset >> 3, q));
     }
     after_space = letter ^ 1;
+  }
+  for (std::size_t j = 0; j < word.size(); ++j) {
+    word[j] = static_cast<std::uint8_t>(lanes[j / 8] >> (j % 8 * 8));
   }
   return word;
 }

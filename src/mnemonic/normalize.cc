@@ -11,6 +11,7 @@
 
 #include "base/masks.h"
 #include "platform/declassify.h"
+#include "platform/wipe.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 
@@ -81,9 +82,30 @@ std::uint64_t count_words_of(std::string_view text) {
   return count;
 }
 
+// Word `number` of the text, gathered from split_words' per-byte values (`kLanes` of them a
+// byte): every byte is offered to it, and its lanes are locals the compiler keeps in registers.
+template <std::size_t kLanes>
+WordSlot slot_of_word(std::uint64_t number, const SecretLanes& word_of,
+                      const SecretLanes& in_lane) {
+  std::uint64_t lanes[kLanes] = {};
+  std::uint64_t length = 0;
+  for (std::size_t i = 0; i < word_of.size(); ++i) {
+    const std::uint64_t in_word = masks::mask(masks::equal(word_of[i], number));
+    length += in_word & 1;
+    for (std::size_t l = 0; l < kLanes; ++l) lanes[l] |= in_lane[i * kLanes + l] & in_word;
+  }
+  WordSlot slot;
+  for (std::size_t l = 0; l < kLanes; ++l) slot.lanes[l] = lanes[l];
+  slot.length = length;
+  secure_wipe(lanes, sizeof lanes);
+  return slot;
+}
+
 // Cuts `text` into out.text and out.words. Every byte goes through the same operations: it is
 // written into every output lane and every slot lane under a mask that is all ones only at its
-// place, so no address depends on where the words begin or how long they are.
+// place, so no address depends on where the words begin or how long they are. The slots are
+// filled one at a time from a first pass's per-byte values, so that a slot's lanes stay in
+// registers while every byte is offered to it.
 void split_words(std::string_view text, NormalizedPhrase& out) {
   std::uint64_t letters = 0;
   for (const char c : text) letters += is_space_byte(c) ^ 1;
@@ -92,19 +114,26 @@ void split_words(std::string_view text, NormalizedPhrase& out) {
   out.word_count = declassified(count_words_of(text));
   if (out.word_count == 0) return;
   const std::uint64_t canonical = declassified(letters + out.word_count - 1);
+  // As long as the text, it has single spaces between the words and none at either end: only
+  // its white space has to become U+0020.
+  const bool single_spaces = canonical == text.size();
 
-  SecretLanes lanes((canonical + 7) / 8, 0x2020202020202020u);  // spaces between the words
+  SecretLanes lanes(single_spaces ? 0 : (canonical + 7) / 8, 0x2020202020202020u);
   if (out.word_count <= kMaxSlotWords) out.words.resize(out.word_count);
   // The lists with ASCII words have none longer than 16 bytes: an ASCII phrase needs two lanes.
   const std::size_t slot_lanes = out.ascii ? 2 : kWordLanes;
+  // Per byte: the number of its word (0 for white space), and the byte shifted to its place in
+  // each slot lane (zero in the others).
+  SecretLanes word_of(out.words.empty() ? 0 : text.size());
+  SecretLanes in_lane(word_of.size() * slot_lanes);
   std::uint64_t after_space = 1;
   std::uint64_t word = 0;    // the number of words begun so far
   std::uint64_t offset = 0;  // of the byte in its word
   std::uint64_t place = 0;   // of the byte in the canonical text, if it is not white space
   std::uint64_t letters_before = 0;
-  for (const char c : text) {
-    const std::uint64_t byte = static_cast<unsigned char>(c);
-    const std::uint64_t letter = is_space_byte(c) ^ 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(text[i]);
+    const std::uint64_t letter = is_space_byte(text[i]) ^ 1;
     const std::uint64_t begins = letter & after_space;
     word += begins;
     offset = (offset + 1) & ~masks::mask(begins);
@@ -117,19 +146,23 @@ void split_words(std::string_view text, NormalizedPhrase& out) {
       const std::uint64_t here = masks::mask(letter & masks::equal(place >> 3, q));
       lanes[q] = (lanes[q] & ~((std::uint64_t{0xFF} << shift) & here)) | ((byte << shift) & here);
     }
-    const std::uint64_t slot_shift = (offset & 7) * 8;
-    for (std::size_t k = 0; k < out.words.size(); ++k) {
-      const std::uint64_t in_word = masks::mask(letter & masks::equal(word - 1, k));
-      out.words[k].length += in_word & 1;
-      for (std::size_t l = 0; l < slot_lanes; ++l) {
-        const std::uint64_t here = in_word & masks::mask(masks::equal(offset >> 3, l));
-        out.words[k].lanes[l] |= (byte << slot_shift) & here;
-      }
+    if (word_of.empty()) continue;
+    word_of[i] = word & masks::mask(letter);
+    for (std::size_t l = 0; l < slot_lanes; ++l) {
+      const std::uint64_t here = masks::mask(masks::equal(offset >> 3, l));
+      in_lane[i * slot_lanes + l] = (byte << (offset & 7) * 8) & here;
     }
+  }
+  for (std::size_t k = 0; k < out.words.size(); ++k) {
+    out.words[k] = out.ascii ? slot_of_word<2>(k + 1, word_of, in_lane)
+                             : slot_of_word<kWordLanes>(k + 1, word_of, in_lane);
   }
   out.text.reserve(canonical);
   for (std::size_t i = 0; i < canonical; ++i) {
-    out.text.push_back(static_cast<char>(lanes[i / 8] >> (i % 8 * 8)));
+    out.text.push_back(single_spaces
+                           ? static_cast<char>(masks::select(is_space_byte(text[i]), ' ',
+                                                             static_cast<unsigned char>(text[i])))
+                           : static_cast<char>(lanes[i / 8] >> (i % 8 * 8)));
   }
 }
 
