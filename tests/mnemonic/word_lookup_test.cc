@@ -65,6 +65,38 @@ TEST(WordLookupTest, FindsNothingButListWords) {
   }
 }
 
+// Lists of the letters a to z are compared as five-bit letter codes. A byte just outside a-z,
+// or one whose low five bits are a letter's ('A', '@', '`', '{'), in any position of a list word
+// must not pass for that letter.
+TEST(WordLookupTest, BytesNextToTheLettersAreNoLetters) {
+  const std::string neighbours = "`{@[AZ^_|~0";
+  for (const WordList& list : word_lists()) {
+    if (has_non_ascii_word(list)) continue;
+    const auto& published = testing::bip39_words(list.name);
+    for (std::size_t i = 0; i < kWordCount; i += 61) {
+      std::vector<std::string> changed;
+      for (std::size_t at = 0; at < published[i].size(); ++at) {
+        for (const char neighbour : neighbours) {
+          std::string word = published[i];
+          word[at] = neighbour;
+          changed.push_back(word);
+        }
+      }
+      for (std::size_t first = 0; first < changed.size(); first += kMaxSlotWords) {
+        std::vector<WordSlot> words;
+        for (std::size_t k = first; k < first + kMaxSlotWords && k < changed.size(); ++k) {
+          words.push_back(slot_of(changed[k]));
+        }
+        std::vector<WordIndex> found(words.size());
+        find_in_constant_time(list, words, found);
+        for (std::size_t k = 0; k < found.size(); ++k) {
+          ASSERT_EQ(found[k].found, 0u) << list.name << ": " << changed[first + k];
+        }
+      }
+    }
+  }
+}
+
 TEST(WordLookupTest, ListsSayWhichKindOfBytesTheirWordsHave) {
   for (const WordList& list : word_lists()) {
     bool ascii = false;
