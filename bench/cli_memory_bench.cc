@@ -142,8 +142,10 @@ void BM_Info(benchmark::State& state) { run(state, {"info", "VAULT"}, "/dev/null
 
 void BM_List(benchmark::State& state) {
   const BigVault& v = big_vault();
-  run(state, {"list", "VAULT", "--json", "--password-file", v.password, "--recovery-key-file",
-              v.recovery_key}, "/dev/null");
+  run(state,
+      {"list", "VAULT", "--json", "--password-file", v.password, "--recovery-key-file",
+       v.recovery_key},
+      "/dev/null");
 }
 
 // The table the tool prints into a file or pipe.
@@ -167,8 +169,10 @@ void BM_Add(benchmark::State& state) {
   const BigVault& v = big_vault();
   const std::string phrase = v.dir.file("phrase.txt");
   tindlebox::testing::write_bytes(phrase, tindlebox::testing::kEnglish12);
-  run(state, {"add", "VAULT", "--name", "neu", "--chain", "bitcoin", "--password-file", v.password,
-              "--recovery-key-file", v.recovery_key}, phrase);
+  run(state,
+      {"add", "VAULT", "--name", "neu", "--chain", "bitcoin", "--password-file", v.password,
+       "--recovery-key-file", v.recovery_key},
+      phrase);
 }
 
 BENCHMARK(BM_Info)->Iterations(1)->Unit(benchmark::kMillisecond);

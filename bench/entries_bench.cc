@@ -71,7 +71,8 @@ void BM_DeleteEntry(benchmark::State& state) {
     file_bytes = file.value().file.size();
     benchmark::DoNotOptimize(file);
     state.PauseTiming();
-    v.records.entries.insert(v.records.entries.begin() + static_cast<std::ptrdiff_t>(middle), victim);
+    v.records.entries.insert(v.records.entries.begin() + static_cast<std::ptrdiff_t>(middle),
+                             victim);
     state.ResumeTiming();
   }
   report_file(state, file_bytes);

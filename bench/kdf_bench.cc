@@ -136,8 +136,9 @@ void BM_UnlockVault(benchmark::State& state) {
     if (!argon2::flavour_runs_here(flavour)) continue;
     const std::string name =
         std::string("Argon2idCreationCost/one_thread_") + argon2::flavour_name(flavour);
-    configure(benchmark::RegisterBenchmark(name.c_str(),  // the name is copied
-                                           [flavour](benchmark::State& s) { ours(s, 1, flavour); }));
+    configure(
+        benchmark::RegisterBenchmark(name.c_str(),  // the name is copied
+                                     [flavour](benchmark::State& s) { ours(s, 1, flavour); }));
   }
   configure(
       benchmark::RegisterBenchmark("Argon2idCreationCost/libsodium_one_lane", libsodium_one_lane));

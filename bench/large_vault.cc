@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "base/core_error.h"
+#include "recovery/recovery_key.h"
 #include "support/vault_fixtures.h"
 #include "vault/file_format.h"
-#include "recovery/recovery_key.h"
 #include "vault/lifecycle.h"
 
 int main(int argc, char** argv) {
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr || std::fwrite(file.value().data(), 1, file.value().size(), out) != file.value().size() ||
+  if (out == nullptr ||
+      std::fwrite(file.value().data(), 1, file.value().size(), out) != file.value().size() ||
       std::fclose(out) != 0) {
     std::perror(argv[1]);
     return 1;

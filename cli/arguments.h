@@ -17,8 +17,8 @@ namespace tindlebox::cli {
 struct OptionRule {
   std::string_view name;  // without the leading "--"
   bool takes_value = false;
-  std::string_view value_name = {};  // in the help, e.g. "PFAD"
-  std::string_view help = {};        // its line in the command's help
+  std::string_view value_name = {};   // in the help, e.g. "PFAD"
+  std::string_view help = {};         // its line in the command's help
   std::string_view suggestions = {};  // values the shells offer, space-separated (any is taken)
 };
 

@@ -2,10 +2,10 @@
 
 #include <utf8proc.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <ctime>
 #include <numeric>
-#include <unistd.h>
 
 #include "cli/terminal.h"
 
@@ -119,7 +119,8 @@ bool shrinkable_last(const std::vector<std::size_t>& shrinkable, std::size_t col
 }  // namespace
 
 std::string fit_table(const std::vector<std::vector<std::string>>& rows,
-                      const std::vector<std::size_t>& shrinkable, std::optional<std::size_t> width) {
+                      const std::vector<std::size_t>& shrinkable,
+                      std::optional<std::size_t> width) {
   if (!width || rows.empty()) return format_table(rows);
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows) {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "cli/failure.h"
@@ -31,8 +31,7 @@ void close_input(int fd, const std::string& path) noexcept {
   if (path != "-") ::close(fd);
 }
 
-std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name,
-                                          std::size_t max_bytes) {
+std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name, std::size_t max_bytes) {
   // From the start for a file (the locked file is read twice), as it comes for a pipe.
   (void)::lseek(fd, 0, SEEK_SET);
   std::vector<std::uint8_t> bytes;

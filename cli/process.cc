@@ -65,7 +65,7 @@ sigset_t g_before_held;
 
 void harden_process() noexcept {
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  const struct rlimit no_core {0, 0};
+  const struct rlimit no_core { 0, 0 };
   ::setrlimit(RLIMIT_CORE, &no_core);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -108,7 +108,7 @@ void release_held_signals() noexcept {
 bool end_held_signals() noexcept {
   if (!g_held) return false;
   const sigset_t set = handled_set();
-  const struct timespec now {0, 0};
+  const struct timespec now { 0, 0 };
   bool came = false;
   while (::sigtimedwait(&set, nullptr, &now) > 0) came = true;
   return came;

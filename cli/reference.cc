@@ -17,7 +17,9 @@
 namespace tindlebox::cli {
 namespace {
 
-std::string first_word(std::string_view name) { return std::string(name.substr(0, name.find(' '))); }
+std::string first_word(std::string_view name) {
+  return std::string(name.substr(0, name.find(' ')));
+}
 
 std::string second_word(std::string_view name) {
   const std::size_t space = name.find(' ');
@@ -88,7 +90,8 @@ std::string bash_script() {
     if (!groups.insert(group).second) continue;
     std::string seconds;
     for (const Command& other : command_table()) {
-      if (first_word(other.name) == group) seconds.append(seconds.empty() ? "" : " ").append(second_word(other.name));
+      if (first_word(other.name) == group)
+        seconds.append(seconds.empty() ? "" : " ").append(second_word(other.name));
     }
     out.append("    " + group + ")\n");
     out.append("      if (( COMP_CWORD == 2 )); then COMPREPLY=($(compgen -W '" + seconds +
@@ -112,8 +115,8 @@ std::string bash_script() {
         values.append(" ").append(name);
       }
     }
-    out.append("    " + single_quoted(command.name) + ") options='" + options + "' paths='" + paths +
-               "' values='" + values + "'");
+    out.append("    " + single_quoted(command.name) + ") options='" + options + "' paths='" +
+               paths + "' values='" + values + "'");
     if (wants_shell(command)) out.append(" words='" + shells() + "'");
     out.append(";;\n");
   }
@@ -188,7 +191,8 @@ std::string zsh_script() {
     for (const Command& other : command_table()) {
       if (first_word(other.name) == group) out.append(" " + second_word(other.name));
     }
-    out.append("; return; fi\n      command=\"$command $words[2]\"; shift words; (( CURRENT-- ));;\n");
+    out.append(
+        "; return; fi\n      command=\"$command $words[2]\"; shift words; (( CURRENT-- ));;\n");
   }
   out.append("  esac\n  case $command in\n");
   for (const Command& command : command_table()) {
@@ -208,7 +212,8 @@ std::string zsh_script() {
       const std::string action = wants_shell(command) ? "(" + shells() + ")"
                                  : positional == "ID" ? std::string(" ")
                                                       : std::string("_files");
-      out.append(" '" + std::to_string(position++) + ":" + zsh_text(positional) + ":" + action + "'");
+      out.append(" '" + std::to_string(position++) + ":" + zsh_text(positional) + ":" + action +
+                 "'");
     }
     out.append(";;\n");
   }
@@ -232,7 +237,8 @@ std::string fish_script() {
       "# fish completion for tindlebox (generated from its command table)\n"
       "complete -c tindlebox -f\n"
       "complete -c tindlebox -n __fish_use_subcommand -l help -s h -d \"die Hilfe\"\n"
-      "complete -c tindlebox -n __fish_use_subcommand -l version -d \"die Version von tindlebox\"\n";
+      "complete -c tindlebox -n __fish_use_subcommand -l version -d \"die Version von "
+      "tindlebox\"\n";
   for (const std::string& word : first_words()) {
     out.append("complete -c tindlebox -n __fish_use_subcommand -a " + word + " -d " +
                fish_text(summary_of_word(word)) + "\n");
@@ -243,8 +249,8 @@ std::string fish_script() {
     std::string condition = "__fish_seen_subcommand_from " + first;
     if (!second.empty()) {
       out.append("complete -c tindlebox -n " +
-                 fish_text(condition + "; and not __fish_seen_subcommand_from " + second) +
-                 " -a " + second + " -d " + fish_text(command.summary) + "\n");
+                 fish_text(condition + "; and not __fish_seen_subcommand_from " + second) + " -a " +
+                 second + " -d " + fish_text(command.summary) + "\n");
       condition += "; and __fish_seen_subcommand_from " + second;
     }
     const std::string when = "complete -c tindlebox -n " + fish_text(condition);
@@ -343,7 +349,9 @@ std::string manual_page() {
   out.append(".TH TINDLEBOX 1 \"\" \"tindlebox " + roff(methods::core_version()) +
              "\" \"Benutzerbefehle\"\n.nh\n.ad l\n");
   out.append(".SH BEZEICHNUNG\ntindlebox \\- " + roff(text::kToolSummary) + "\n");
-  out.append(".SH \xc3\x9c" "BERSICHT\n.B tindlebox\n.I BEFEHL\n.RI [ ARGUMENTE ]\n");
+  out.append(
+      ".SH \xc3\x9c"
+      "BERSICHT\n.B tindlebox\n.I BEFEHL\n.RI [ ARGUMENTE ]\n");
   out.append(".br\n.B tindlebox help\n.I BEFEHL\n");
   out.append(".SH BESCHREIBUNG\n" + roff(text::kAboutSecrets) + "\n");
   out.append(".PP\n" + roff(kManualDescription) + "\n");

@@ -20,7 +20,8 @@ SecretBytes read_from(const std::string& path, Console& console, bool first_line
     const std::string& path;
     ~Closer() { close_input(fd, path); }
   } closer{fd, path};
-  return read_secret(fd, path == "-" ? std::string(text::kStandardInput) : path, kMaxSecretLine, first_line);
+  return read_secret(fd, path == "-" ? std::string(text::kStandardInput) : path, kMaxSecretLine,
+                     first_line);
 }
 
 }  // namespace

@@ -190,7 +190,9 @@ void Terminal::show_until_enter(std::string_view shown) {
   // change while it is shown) at the width when it is cleared; the larger number is cleared,
   // from the first row to the end of the screen.
   const std::size_t cells = display_width(shown);
-  const auto rows_above = [cells](std::size_t width) { return cells == 0 ? 0 : (cells - 1) / width; };
+  const auto rows_above = [cells](std::size_t width) {
+    return cells == 0 ? 0 : (cells - 1) / width;
+  };
   const std::size_t before = rows_above(columns());
   const auto clear_text = [](std::size_t rows) {
     std::string out = "\r";

@@ -129,13 +129,12 @@ std::string credentials_again(int tries_left, bool key_prompted) {
 }
 
 std::string qr_left_out(std::size_t columns, std::size_t rows) {
-  return "(QR-Code weggelassen: er braucht " + std::to_string(columns) + " Spalten und mit dem Key " +
-         std::to_string(rows) + " Zeilen; ein grösseres Terminal zeigt ihn.)\n";
+  return "(QR-Code weggelassen: er braucht " + std::to_string(columns) +
+         " Spalten und mit dem Key " + std::to_string(rows) +
+         " Zeilen; ein grösseres Terminal zeigt ihn.)\n";
 }
 
-std::string key_group_prompt(std::size_t group) {
-  return "Gruppe " + std::to_string(group) + ": ";
-}
+std::string key_group_prompt(std::size_t group) { return "Gruppe " + std::to_string(group) + ": "; }
 
 std::string key_group_wrong(std::size_t group) {
   return "Gruppe " + std::to_string(group) + " stimmt nicht; bitte noch einmal.\n";
@@ -152,8 +151,8 @@ std::string word_beyond_any(std::size_t position, std::size_t max_words) {
 }
 
 std::string word_beyond_entry(std::size_t position, std::size_t words) {
-  return "Wortposition " + std::to_string(position) + ": der Eintrag hat " +
-         std::to_string(words) + " Wörter";
+  return "Wortposition " + std::to_string(position) + ": der Eintrag hat " + std::to_string(words) +
+         " Wörter";
 }
 
 std::string name_length(std::size_t length, std::size_t max) {
@@ -188,7 +187,8 @@ std::string entry_language(std::string_view stored, std::string_view actual) {
 }
 
 std::string check_summary(std::size_t checked, std::size_t damaged) {
-  std::string out = std::to_string(checked) + (checked == 1 ? " Eintrag" : " Einträge") + " geprüft: ";
+  std::string out =
+      std::to_string(checked) + (checked == 1 ? " Eintrag" : " Einträge") + " geprüft: ";
   if (damaged == 0) return out + (checked == 1 ? "in Ordnung.\n" : "alle in Ordnung.\n");
   return out + std::to_string(damaged) + " nicht in Ordnung.\n";
 }

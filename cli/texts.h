@@ -98,7 +98,8 @@ inline constexpr std::array<ExitStatusText, 6> kExitStatusTable{{
      "Vault gerade von einem anderen Vorgang gesperrt oder inzwischen geändert (nichts "
      "geschrieben)"},
 }};
-inline constexpr std::string_view kToolSummary = "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.";
+inline constexpr std::string_view kToolSummary =
+    "Öffnet, prüft und erstellt Tindlebox-Vaults am Rechner.";
 inline constexpr std::string_view kNoChangeOnStdin =
     "Ein Vault von der Standardeingabe kann nur gelesen, nicht geändert werden";
 

@@ -37,9 +37,7 @@ constexpr std::size_t kMaxVaultFileBytes = 67109072;
   throw Failure(text::cannot_read(file_error(path, error_number)), kExitNotAVault);
 }
 
-void check_is_vault(std::span<const std::uint8_t> bytes) {
-  (void)take(methods::vault_id(bytes));
-}
+void check_is_vault(std::span<const std::uint8_t> bytes) { (void)take(methods::vault_id(bytes)); }
 
 // The file a change is written to: `path` itself, or the target of its symbolic link.
 std::string resolve(const std::string& path) {

@@ -20,8 +20,8 @@ namespace {
 bool starts_with_ignoring_case(std::string_view id, std::string_view prefix) {
   if (prefix.size() > id.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const char c = prefix[i] >= 'A' && prefix[i] <= 'Z' ? static_cast<char>(prefix[i] + 32)
-                                                        : prefix[i];
+    const char c =
+        prefix[i] >= 'A' && prefix[i] <= 'Z' ? static_cast<char>(prefix[i] + 32) : prefix[i];
     if (c != id[i]) return false;
   }
   return true;

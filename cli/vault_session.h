@@ -19,7 +19,8 @@
 
 namespace tindlebox::cli {
 
-// The value of --wait SEKUNDEN (kDefaultLockWait when absent); a UsageError for anything but 0 to 3600.
+// The value of --wait SEKUNDEN (kDefaultLockWait when absent); a UsageError for anything but 0 to
+// 3600.
 std::chrono::milliseconds lock_wait(const Arguments& args);
 
 // UsageErrors found before anything is read: the device key named together with a password or
@@ -62,8 +63,8 @@ VaultSummary list_entries(const Arguments& args, Console& console,
 std::vector<methods::EntryCheck> check_entries(const Arguments& args, Console& console,
                                                std::vector<std::uint8_t>&& file);
 
-// The entry whose id begins with `prefix` (in either case). A Failure with the library's "Eintrag wurde nicht
-// gefunden" when none does, and with the candidates when several different ids do.
+// The entry whose id begins with `prefix` (in either case). A Failure with the library's "Eintrag
+// wurde nicht gefunden" when none does, and with the candidates when several different ids do.
 const EntrySummary& find_entry(const VaultSummary& summary, std::string_view prefix);
 
 }  // namespace tindlebox::cli

@@ -104,7 +104,8 @@ void check_json_round_trip(const VaultData& vault) {
   SecretBytes json;
   TB_FUZZ_CHECK(write_vault_json(vault, json).ok());
   TB_FUZZ_CHECK(json.size() == vault_json_size(vault));
-  Result<VaultData> again = read_vault_json(std::span<const std::uint8_t>(json.data(), json.size()));
+  Result<VaultData> again =
+      read_vault_json(std::span<const std::uint8_t>(json.data(), json.size()));
   TB_FUZZ_CHECK(again.ok());
   TB_FUZZ_CHECK(again.value() == vault);
 }

@@ -2,7 +2,8 @@
 // (a new empty vault in its 64 KiB bucket and small unpadded ones), payload JSON texts written
 // by the library and by hand, recovery key texts, mnemonics from the BIP39 vectors, codec
 // samples, entry phrase inputs and Argon2id parameters. The random source is a fixed stream,
-// so running it again rewrites the same bytes. Usage: tb_fuzz_seed_corpus <corpus folder> <bip39 vector file>
+// so running it again rewrites the same bytes. Usage: tb_fuzz_seed_corpus <corpus folder> <bip39
+// vector file>
 #include <simdjson.h>
 #include <utf8proc.h>
 

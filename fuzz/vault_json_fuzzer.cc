@@ -2,8 +2,9 @@
 // text cut into small pieces, against simdjson's DOM parser under the same record rules: the
 // reader must accept whatever simdjson accepts, and whatever it accepts simdjson must accept
 // once the deliberate differences (testing::without_deliberate_differences) are taken out, with
-// the same records each time; what reads must survive a write-and-read round trip. The writer's side: an input that is UTF-8, stored as the texts
-// of an entry, must also survive that round trip, whatever it needs escaped.
+// the same records each time; what reads must survive a write-and-read round trip. The writer's
+// side: an input that is UTF-8, stored as the texts of an entry, must also survive that round trip,
+// whatever it needs escaped.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -157,9 +157,9 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_check_recovery_key(const std::uint8_t* text,
 EMSCRIPTEN_KEEPALIVE TbAnswer* tb_unlock(const std::uint8_t* password, std::size_t password_size,
                                          const std::uint8_t* key_text, std::size_t key_text_size,
                                          const std::uint8_t* file, std::size_t file_size) {
-  const auto opened = tindlebox::methods::unlock_vault(page_slot(), bytes_of(password, password_size),
-                                                      text_of(key_text, key_text_size),
-                                                      bytes_of(file, file_size));
+  const auto opened =
+      tindlebox::methods::unlock_vault(page_slot(), bytes_of(password, password_size),
+                                       text_of(key_text, key_text_size), bytes_of(file, file_size));
   if (!opened.ok() && opened.error().kind() == tindlebox::ErrorKind::InvalidRecoveryKey) {
     return error_answer(opened.error(),
                         tindlebox::recovery_key_hint(text_of(key_text, key_text_size)));
@@ -172,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE TbAnswer* tb_open_with_device_key(const std::uint8_t* dek,
                                                        const std::uint8_t* file,
                                                        std::size_t file_size) {
   const auto opened = tindlebox::methods::open_with_dek(page_slot(), bytes_of(dek, dek_size),
-                                                       bytes_of(file, file_size));
+                                                        bytes_of(file, file_size));
   if (!opened.ok()) return error_answer(opened.error(), tindlebox::device_key_hint(opened.error()));
   return document(opened);
 }

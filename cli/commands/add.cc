@@ -101,7 +101,8 @@ int run_add(const Arguments& parsed) {
     print_text(text::kNothingAdded);
     return kExitSuccess;
   }
-  const methods::ChangedFile changed = take(methods::add_entry(session.slot(), *name, *chain, phrase));
+  const methods::ChangedFile changed =
+      take(methods::add_entry(session.slot(), *name, *chain, phrase));
   vault.replace_or_undo(changed);
 
   const VaultSummary summary = session.summary();

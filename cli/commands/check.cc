@@ -20,27 +20,40 @@ using Problem = EntryVerdict::Problem;
 
 std::string_view problem_name(Problem problem) {
   switch (problem) {
-    case Problem::kNone: return "none";
-    case Problem::kDoesNotOpen: return "does_not_open";
-    case Problem::kUnreadable: return "unreadable";
-    case Problem::kInvalidPhrase: return "invalid_phrase";
-    case Problem::kWordCount: return "word_count";
-    case Problem::kLanguage: return "language";
-    case Problem::kNotCanonical: return "not_canonical";
+    case Problem::kNone:
+      return "none";
+    case Problem::kDoesNotOpen:
+      return "does_not_open";
+    case Problem::kUnreadable:
+      return "unreadable";
+    case Problem::kInvalidPhrase:
+      return "invalid_phrase";
+    case Problem::kWordCount:
+      return "word_count";
+    case Problem::kLanguage:
+      return "language";
+    case Problem::kNotCanonical:
+      return "not_canonical";
   }
   return "unknown";
 }
 
 std::string finding(const EntryVerdict& verdict, const methods::EntryCheck& entry) {
   switch (verdict.problem) {
-    case Problem::kNone: return std::string(text::kEntryWhole);
-    case Problem::kDoesNotOpen: return std::string(text::kEntryDoesNotOpen);
-    case Problem::kUnreadable: return std::string(text::kEntryUnreadable);
-    case Problem::kInvalidPhrase: return text::entry_invalid_phrase(verdict.detail);
+    case Problem::kNone:
+      return std::string(text::kEntryWhole);
+    case Problem::kDoesNotOpen:
+      return std::string(text::kEntryDoesNotOpen);
+    case Problem::kUnreadable:
+      return std::string(text::kEntryUnreadable);
+    case Problem::kInvalidPhrase:
+      return text::entry_invalid_phrase(verdict.detail);
     case Problem::kWordCount:
       return text::entry_word_count(entry.word_count, verdict.phrase_word_count);
-    case Problem::kLanguage: return text::entry_language(entry.language, verdict.phrase_language);
-    case Problem::kNotCanonical: return std::string(text::kEntryNotCanonical);
+    case Problem::kLanguage:
+      return text::entry_language(entry.language, verdict.phrase_language);
+    case Problem::kNotCanonical:
+      return std::string(text::kEntryNotCanonical);
   }
   return {};
 }

@@ -62,8 +62,8 @@ int run_reveal(const Arguments& parsed) {
 
   if (single) {
     if (static_cast<std::size_t>(single_position) >= entry.word_count) {
-      throw UsageError(text::word_beyond_entry(static_cast<std::size_t>(single_position) + 1,
-                                               entry.word_count));
+      throw UsageError(
+          text::word_beyond_entry(static_cast<std::size_t>(single_position) + 1, entry.word_count));
     }
     SecretBytes shown = take(methods::reveal_word(session.slot(), entry.id, single_position));
     shown.push_back('\n');
@@ -73,8 +73,8 @@ int run_reveal(const Arguments& parsed) {
   Terminal& terminal = console.terminal(text::kNoTerminalForReveal);
   terminal.write(text::reveal_intro(printable(entry.name), entry.word_count));
   for (std::size_t position = 0; position < entry.word_count; ++position) {
-    const SecretBytes shown = take(
-        methods::reveal_word(session.slot(), entry.id, static_cast<std::int32_t>(position)));
+    const SecretBytes shown =
+        take(methods::reveal_word(session.slot(), entry.id, static_cast<std::int32_t>(position)));
     terminal.show_until_enter(word_line(entry, position, shown).view());
   }
   terminal.write(text::reveal_done(entry.word_count));

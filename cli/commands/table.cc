@@ -194,7 +194,8 @@ std::string first_word(std::string_view name) {
 
 std::vector<OptionRule> all_options(const Command& command) {
   std::vector<OptionRule> options = command.options;
-  if (command.opens_vault) options.insert(options.end(), {kPasswordFile, kRecoveryKeyFile, kDeviceKeyFile});
+  if (command.opens_vault)
+    options.insert(options.end(), {kPasswordFile, kRecoveryKeyFile, kDeviceKeyFile});
   return options;
 }
 
@@ -281,7 +282,8 @@ std::string overview(std::size_t width) {
   constexpr std::size_t kColumn = 40;
   for (const Command& command : table()) {
     std::string left(command.name);
-    for (const std::string_view positional : command.positionals) left.append(" ").append(positional);
+    for (const std::string_view positional : command.positionals)
+      left.append(" ").append(positional);
     // Cells, not bytes: only "Ü" in the names takes two bytes for one cell.
     const std::size_t cells = left.size() - (left.find("\xc3\x9c") != std::string::npos ? 1 : 0);
     out.append("  ").append(left).append(cells < kColumn ? kColumn - cells : 1, ' ');

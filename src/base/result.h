@@ -15,7 +15,7 @@ namespace tindlebox {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}          // NOLINT: implicit
   Result(CoreError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
@@ -66,9 +66,9 @@ class [[nodiscard]] Result<void> {
 // NOLINTBEGIN(bugprone-macro-parentheses)
 
 // Propagates the error of a Result<…> expression out of the enclosing function.
-#define TB_TRY(expr)                                         \
-  do {                                                       \
-    auto tb_try_result_ = (expr);                            \
+#define TB_TRY(expr)                                              \
+  do {                                                            \
+    auto tb_try_result_ = (expr);                                 \
     if (!tb_try_result_.ok()) return tb_try_result_.take_error(); \
   } while (0)
 

@@ -30,7 +30,9 @@ struct Wasm128 {
   static Vector rotr16(Vector x) {
     return wasm_i8x16_shuffle(x, x, 2, 3, 4, 5, 6, 7, 0, 1, 10, 11, 12, 13, 14, 15, 8, 9);
   }
-  static Vector rotr63(Vector x) { return wasm_v128_xor(wasm_u64x2_shr(x, 63), wasm_i64x2_add(x, x)); }
+  static Vector rotr63(Vector x) {
+    return wasm_v128_xor(wasm_u64x2_shr(x, 63), wasm_i64x2_add(x, x));
+  }
 
   static Vector mix(Vector a, Vector b) {
     const Vector product = wasm_u64x2_extmul_low_u32x4(wasm_i32x4_shuffle(a, a, 0, 2, 0, 2),

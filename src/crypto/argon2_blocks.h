@@ -1,6 +1,6 @@
 // The 1 KiB memory block of Argon2id and the compression G over two blocks, one flavour per
-// instruction set (portable C++, SSSE3, AVX2, NEON, WebAssembly SIMD128). Only argon2id.cc and the flavours include
-// this.
+// instruction set (portable C++, SSSE3, AVX2, NEON, WebAssembly SIMD128). Only argon2id.cc and the
+// flavours include this.
 #pragma once
 
 #include <cstddef>

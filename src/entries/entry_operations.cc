@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "base/messages.h"
+#include "bytes/hex.h"
 #include "entries/phrase_seal.h"
 #include "mnemonic/mnemonic.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "bytes/hex.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 #include "vault/file_format.h"

@@ -52,7 +52,8 @@ std::string phrase_hint(std::span<const std::uint8_t> phrase) {
         continue;
       }
       lower.clear();
-      for (const char c : word) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+      for (const char c : word)
+        lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
       if (list.find(lower.view())) {
         ++found;
         capitals = true;

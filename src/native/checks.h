@@ -35,7 +35,8 @@ Result<std::vector<EntryCheck>> check_file(std::span<const std::uint8_t> passwor
 Result<std::vector<EntryCheck>> check_file_with_dek(std::span<const std::uint8_t> dek,
                                                     std::span<const std::uint8_t> file);
 
-// The ids of the entries of the vault unlocked in `slot` holding `phrase`, or Locked, InvalidMnemonic.
+// The ids of the entries of the vault unlocked in `slot` holding `phrase`, or Locked,
+// InvalidMnemonic.
 Result<std::vector<std::string>> entries_with_phrase(VaultSlot& slot,
                                                      std::span<const std::uint8_t> phrase);
 

@@ -17,9 +17,9 @@
 namespace tindlebox {
 
 // Empty when made; destroying it destroys the vault it holds, whose data key is wiped. The vault
-// is placed and removed only by install_open_vault and clear_open_vault, which also forget the held changes: those
-// belong to the vault they were made to. A guard reaches the vault in between, never the place
-// it sits in.
+// is placed and removed only by install_open_vault and clear_open_vault, which also forget the held
+// changes: those belong to the vault they were made to. A guard reaches the vault in between, never
+// the place it sits in.
 class VaultSlot {
  public:
   VaultSlot() = default;

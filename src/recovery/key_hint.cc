@@ -31,8 +31,8 @@ std::size_t group_of(std::size_t index) { return index < kKeyChars ? index / kGr
 
 // `group` 1 to 13, or 0 for the check group.
 std::string key_outside_alphabet(char c, std::size_t group) {
-  const std::string at =
-      group == 0 ? std::string("in der Prüfgruppe (der letzten)") : "in Gruppe " + std::to_string(group);
+  const std::string at = group == 0 ? std::string("in der Prüfgruppe (der letzten)")
+                                    : "in Gruppe " + std::to_string(group);
   switch (c) {
     case '0':
       return "Eine Null (0) " + at + " kommt in Recovery-Keys nicht vor; gemeint ist wohl „O“.";

@@ -25,11 +25,11 @@ constexpr std::string_view kCheckLabel = "tindlebox/recovery/recovery-key-check/
 static_assert(kCheckLabel.size() == 40);
 
 constexpr std::string_view kPrefix = "TBRK-";
-constexpr std::size_t kKeyChars = base32_encoded_size(32);    // 52
-constexpr std::size_t kCheckChars = base32_encoded_size(4);   // 7
+constexpr std::size_t kKeyChars = base32_encoded_size(32);   // 52
+constexpr std::size_t kCheckChars = base32_encoded_size(4);  // 7
 constexpr std::size_t kGroupChars = 4;
-constexpr std::size_t kTextChars = kPrefix.size() + kKeyChars / kGroupChars * (kGroupChars + 1) +
-                                   kCheckChars;  // 77
+constexpr std::size_t kTextChars =
+    kPrefix.size() + kKeyChars / kGroupChars * (kGroupChars + 1) + kCheckChars;  // 77
 static_assert(kKeyChars == 52 && kCheckChars == 7 && kTextChars == 77);
 
 // A check group on the stack, wiped when it goes.

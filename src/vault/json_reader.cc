@@ -18,8 +18,7 @@ bool has_special(std::uint64_t v) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
   const std::uint64_t control = (v - kOnes * 0x20) & ~v & kHigh;
-  return ((v & kHigh) | control | has_zero(v ^ (kOnes * '"')) | has_zero(v ^ (kOnes * '\\'))) !=
-         0;
+  return ((v & kHigh) | control | has_zero(v ^ (kOnes * '"')) | has_zero(v ^ (kOnes * '\\'))) != 0;
 }
 
 int hex_value(int c) {
@@ -162,8 +161,8 @@ bool JsonReader::read_escape(Out& out, Surrogates lone) {
       std::uint32_t next = 0;
       if (!read_hex4(next)) return false;
       if (next >= 0xDC00 && next <= 0xDFFF) {
-        append_utf8(out, static_cast<char32_t>(
-                             (((code_point - 0xD800) << 10) | (next - 0xDC00)) + 0x10000));
+        append_utf8(out, static_cast<char32_t>((((code_point - 0xD800) << 10) | (next - 0xDC00)) +
+                                               0x10000));
         return true;
       }
       if (lone == Surrogates::kRefused) return false;
@@ -266,7 +265,8 @@ JsonReader::Number JsonReader::read_number(std::uint64_t& value) {
   {
     const std::uint8_t* p = pos_;
     std::uint64_t number = 0;
-    while (p != end_ && p - pos_ < 19 && *p >= '0' && *p <= '9') number = number * 10 + (*p++ - '0');
+    while (p != end_ && p - pos_ < 19 && *p >= '0' && *p <= '9')
+      number = number * 10 + (*p++ - '0');
     const std::ptrdiff_t digits = p - pos_;
     if (digits > 0 && p != end_ && !is_number_byte(*p) && (digits == 1 || *pos_ != '0')) {
       pos_ = p;

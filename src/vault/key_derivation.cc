@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "base/messages.h"
+#include "bytes/byte_writer.h"
 #include "crypto/aead.h"
 #include "crypto/kdf.h"
-#include "bytes/byte_writer.h"
 #include "platform/register_wipe.h"
 #include "vault/file_format.h"
 

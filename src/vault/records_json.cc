@@ -186,9 +186,8 @@ bool read_entries(JsonReader& in, int level, std::vector<Entry>& entries, std::s
     if (count == max_entries) return false;
     if (sink != nullptr) passing = Entry{};
     Entry& entry = sink != nullptr ? passing : entries.emplace_back();
-    if (!read_record(in, level + 1, kEntryMembers, [&](std::size_t index, int) {
-          return read_entry_field(in, index, entry);
-        })) {
+    if (!read_record(in, level + 1, kEntryMembers,
+                     [&](std::size_t index, int) { return read_entry_field(in, index, entry); })) {
       return false;
     }
     ++count;

@@ -12,7 +12,6 @@
 
 #include "fake_jni.h"
 
-
 namespace tindlebox {
 namespace {
 
@@ -33,7 +32,8 @@ TEST(AndroidLibraryRoad, CreateAddRevealLockUnlockOpen) {
   JNIEnv* env = jvm.env();
   const std::string password = "Weg durch bionic, 2024";
   const std::string phrase =
-      "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
+      "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
+      "about";
 
   jstring key = Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(env, nullptr);
   ASSERT_FALSE(jvm.exception_pending()) << std::string(jvm.pending_class());
@@ -46,7 +46,8 @@ TEST(AndroidLibraryRoad, CreateAddRevealLockUnlockOpen) {
   EXPECT_TRUE(Java_xyz_veridune_tindlebox_core_NativeCore_nativeIsUnlocked(nullptr, nullptr));
 
   jbyteArray added = Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(
-      env, nullptr, jvm.string(u"Hauptkonto"), jvm.string(u"bitcoin"), jvm.byte_array(bytes(phrase)));
+      env, nullptr, jvm.string(u"Hauptkonto"), jvm.string(u"bitcoin"),
+      jvm.byte_array(bytes(phrase)));
   ASSERT_NE(added, nullptr);
   const std::vector<std::uint8_t> file = jvm.array_value(added);
   const std::u16string summary =

@@ -10,10 +10,10 @@ __attribute__((used, aligned(16))) __thread uintptr_t tb_bionic_tls_slots[6] = {
     0, 0, 0, 0x00f0e1d2c3b4a596u, 0, 0};
 
 __attribute__((constructor)) static void check_slot(void) {
-  char *thread_pointer = __builtin_thread_pointer();
-  if ((void *)(thread_pointer + 40) != (void *)&tb_bionic_tls_slots[3]) {
+  char* thread_pointer = __builtin_thread_pointer();
+  if ((void*)(thread_pointer + 40) != (void*)&tb_bionic_tls_slots[3]) {
     fprintf(stderr, "stack_guard_slot: TPIDR_EL0 + 40 is not the guard's slot (%p, %p)\n",
-            (void *)(thread_pointer + 40), (void *)&tb_bionic_tls_slots[3]);
+            (void*)(thread_pointer + 40), (void*)&tb_bionic_tls_slots[3]);
     abort();
   }
 }

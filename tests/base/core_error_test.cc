@@ -139,7 +139,8 @@ TEST(CoreErrorTest, DetailIsInsertedVerbatim) {
 }
 
 TEST(CoreErrorTest, KindsCompareWithoutTheirDetail) {
-  EXPECT_NE(error_message(CoreError::InvalidInput("a")), error_message(CoreError::InvalidMnemonic("a")));
+  EXPECT_NE(error_message(CoreError::InvalidInput("a")),
+            error_message(CoreError::InvalidMnemonic("a")));
   EXPECT_EQ(CoreError::InvalidInput("a").kind(), CoreError::InvalidInput("b").kind());
   EXPECT_EQ(CoreError::InvalidInput("a").detail(), "a");
   EXPECT_TRUE(CoreError::Locked().detail().empty());

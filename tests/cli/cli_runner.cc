@@ -90,7 +90,8 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
       setrlimit(RLIMIT_CORE, &unlimited);
     }
     if (options.write_faults) putenv(faults.data());
-    if (options.run_as && (setgid(*options.run_as) != 0 || setuid(*options.run_as) != 0)) _exit(126);
+    if (options.run_as && (setgid(*options.run_as) != 0 || setuid(*options.run_as) != 0))
+      _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -137,12 +138,13 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
-
 std::vector<std::string> screen_after(const std::string& output, unsigned short columns,
                                       unsigned short height) {
   const std::string script =
       "import sys, pyte\n"
-      "screen = pyte.Screen(" + std::to_string(columns) + ", " + std::to_string(height) + ")\n"
+      "screen = pyte.Screen(" +
+      std::to_string(columns) + ", " + std::to_string(height) +
+      ")\n"
       "pyte.ByteStream(screen).feed(sys.stdin.buffer.read())\n"
       "sys.stdout.write('\\n'.join(line.rstrip() for line in screen.display) + '\\n')\n";
   CliOptions options;
@@ -197,8 +199,7 @@ CliResult run_cli(const std::vector<std::string>& args, const CliOptions& option
 }
 
 PtySession::PtySession(const std::vector<std::string>& args, bool ignore_interrupt,
-                       std::optional<uid_t> run_as, unsigned short columns,
-                       unsigned short rows) {
+                       std::optional<uid_t> run_as, unsigned short columns, unsigned short rows) {
   winsize size{};
   size.ws_row = rows;
   size.ws_col = columns;

@@ -55,25 +55,27 @@ void seal_again(const OpenVault& open_vault, Entry& entry, std::string_view phra
 
 TEST(CliCheck, EveryEntryIsReportedWithoutAWordAndDamageFailsTheCheck) {
   const TempDir dir;
-  const CheapVault vault = make_cheap_vault(
-      dir,
-      {{"Ganz", std::string(kEnglish12)},
-       {"Vertauscht", std::string(kOtherEnglish12)},
-       {"Falsch gezählt", std::string(kJapanese12)},
-       {"Andere Sprache", std::string(kOtherEnglish12)},
-       {"Anders geschrieben", std::string(kEnglish12)}},
-      [](OpenVault& open_vault) {
-        std::vector<Entry>& entries = open_vault.records.entries;
-        // The second entry holds the first one's sealed phrase, sealed under the first's id.
-        entries[1].phrase_nonce = entries[0].phrase_nonce;
-        entries[1].phrase_ciphertext = entries[0].phrase_ciphertext;
-        entries[2].word_count = 24;
-        entries[3].language = "French";
-        // The right words, but with two spaces between two of them: valid, not as written.
-        std::string doubled(kEnglish12);
-        doubled.insert(doubled.find(' '), " ");
-        seal_again(open_vault, entries[4], doubled);
-      });
+  const CheapVault vault =
+      make_cheap_vault(dir,
+                       {{"Ganz", std::string(kEnglish12)},
+                        {"Vertauscht", std::string(kOtherEnglish12)},
+                        {"Falsch gezählt", std::string(kJapanese12)},
+                        {"Andere Sprache", std::string(kOtherEnglish12)},
+                        {"Anders geschrieben", std::string(kEnglish12)}},
+                       [](OpenVault& open_vault) {
+                         std::vector<Entry>& entries = open_vault.records.entries;
+                         // The second entry holds the first one's sealed phrase, sealed under the
+                         // first's id.
+                         entries[1].phrase_nonce = entries[0].phrase_nonce;
+                         entries[1].phrase_ciphertext = entries[0].phrase_ciphertext;
+                         entries[2].word_count = 24;
+                         entries[3].language = "French";
+                         // The right words, but with two spaces between two of them: valid, not as
+                         // written.
+                         std::string doubled(kEnglish12);
+                         doubled.insert(doubled.find(' '), " ");
+                         seal_again(open_vault, entries[4], doubled);
+                       });
   const CliResult checked = run_cli({"check", vault.vault, "--password-file", vault.password,
                                      "--recovery-key-file", vault.recovery_key});
   EXPECT_EQ(checked.status, 1) << checked.err;
@@ -136,8 +138,9 @@ class CliDuplicate : public ::testing::Test {
     original_ = read_bytes(vault_.vault);
   }
   std::vector<std::string> add(std::vector<std::string> more = {}) const {
-    std::vector<std::string> args{"add",    vault_.vault, "--name", "Zweiter", "--chain",
-                                  "bitcoin", "--device-key-file", vault_.device_key};
+    std::vector<std::string> args{
+        "add",     vault_.vault,        "--name",         "Zweiter", "--chain",
+        "bitcoin", "--device-key-file", vault_.device_key};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -146,8 +149,8 @@ class CliDuplicate : public ::testing::Test {
         run_cli({"check", vault_.vault, "--json", "--device-key-file", vault_.device_key});
     const std::regex marker("\"problem\":");
     const std::string& out = listed.out;
-    return static_cast<std::size_t>(
-        std::distance(std::sregex_iterator(out.begin(), out.end(), marker), std::sregex_iterator()));
+    return static_cast<std::size_t>(std::distance(
+        std::sregex_iterator(out.begin(), out.end(), marker), std::sregex_iterator()));
   }
 
   TempDir dir_;
@@ -177,7 +180,7 @@ TEST_F(CliDuplicate, OnATerminalTheAnswerDecidesAndAnythingElseIsAskedAgain) {
   struct Case {
     std::string answer;
     bool added;
-  } cases[] = {{"y", true}, {"yes", true}, {"J", true}, {"ja", true},
+  } cases[] = {{"y", true},  {"yes", true},   {"J", true},   {"ja", true},
                {"n", false}, {"Nein", false}, {"NO", false}, {"", false}};
   std::size_t expected = 1;
   for (const Case& c : cases) {
@@ -262,7 +265,8 @@ TEST_F(CliShortIds, TheDuplicateQuestionTellsThemApart) {
   ASSERT_TRUE(tool.wait_for("Recovery-Phrase")) << tool.output();
   tool.type(std::string(kEnglish12) + "\n");
   ASSERT_TRUE(tool.wait_for("[j/N] ")) << tool.output();
-  std::string question = unwrapped(tool.output().substr(tool.output().find("Diese Recovery-Phrase")));
+  std::string question =
+      unwrapped(tool.output().substr(tool.output().find("Diese Recovery-Phrase")));
   // „Erster“ (…), „Zweiter“ (…) on one line, each short id on the line of its name
   const std::size_t second = question.find("„Zweiter“");
   ASSERT_NE(second, std::string::npos) << question;

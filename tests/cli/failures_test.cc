@@ -61,11 +61,13 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
       {"wrong password",
        {"list", vault, "--password-file", dir_.file("wrong-pw.txt"), "--recovery-key-file",
         vault_.recovery_key},
-       3, "Masterpasswort oder Recovery-Key ist falsch"},
+       3,
+       "Masterpasswort oder Recovery-Key ist falsch"},
       {"wrong recovery key",
        {"list", vault, "--password-file", vault_.password, "--recovery-key-file",
         dir_.file("other-key.txt")},
-       3, "Masterpasswort oder Recovery-Key ist falsch"},
+       3,
+       "Masterpasswort oder Recovery-Key ist falsch"},
       {"malformed recovery key",
        {"list", vault, "--password-file", vault_.password, "--recovery-key-file",
         dir_.file("bad-key.txt")},
@@ -74,10 +76,12 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
        "(13 Gruppen zu vier und eine Prüfgruppe zu sieben Zeichen)."},
       {"device key of another vault",
        {"list", vault, "--device-key-file", dir_.file("other.key")},
-       4, "Vault-Datei ist beschädigt oder manipuliert" + device_key_hint},
+       4,
+       "Vault-Datei ist beschädigt oder manipuliert" + device_key_hint},
       {"device key too short",
        {"list", vault, "--device-key-file", dir_.file("short.key")},
-       1, "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"},
+       1,
+       "Eingabe ist ungültig: Geräteschlüssel hat falsche Länge"},
       {"unknown id", with({"reveal", vault, "0abc", "--word", "1"}, secrets()), 1,
        "Eintrag wurde nicht gefunden"},
       {"unknown id on delete", with({"delete", vault, "0123456789abcdef", "--yes"}, secrets()), 1,
@@ -85,7 +89,8 @@ TEST_F(CliFailures, VaultFailuresExitWithTheirStatusAndTheLibrarysMessage) {
       {"password file over the limit",
        {"list", vault, "--password-file", dir_.file("long-pw.txt"), "--recovery-key-file",
         vault_.recovery_key},
-       1, dir_.file("long-pw.txt") + ": Eingabe ist zu lang (höchstens 8192 Bytes)"},
+       1,
+       dir_.file("long-pw.txt") + ": Eingabe ist zu lang (höchstens 8192 Bytes)"},
       {"missing vault file", with({"list", dir_.file("nirgends.tbx")}, secrets()), 4,
        "Lesen fehlgeschlagen: " + dir_.file("nirgends.tbx") +
            ": Datei oder Verzeichnis nicht gefunden"},
@@ -220,10 +225,10 @@ TEST_F(CliFailures, AWriteThatFailsMidwayLeavesTheOldFileByteIdentical) {
   EXPECT_EQ(dir_.list(), names_before);
 
   // The same change without the limit goes through.
-  const CliResult added =
-      run_cli(with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--allow-duplicate"},
-                   secrets()),
-              with_stdin(std::string(kEnglish12)));
+  const CliResult added = run_cli(
+      with({"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--allow-duplicate"},
+           secrets()),
+      with_stdin(std::string(kEnglish12)));
   EXPECT_EQ(added.status, 0) << added.err;
   EXPECT_NE(read_bytes(vault_.vault), original_);
 }

@@ -15,8 +15,9 @@ TEST(CliHints, ThePromptAsksAgainUpToThreeTimes) {
   const std::string& key = vault.recovery_key_text;
   ASSERT_TRUE(tool.wait_for("Recovery-Key: ")) << tool.output();
   tool.type(key.substr(0, 76) + "\n");
-  ASSERT_TRUE(tool.wait_for("Recovery-Key ist ungültig oder hat eine falsche Prüfsumme. Es fehlt "
-                            "ein Zeichen"))
+  ASSERT_TRUE(
+      tool.wait_for("Recovery-Key ist ungültig oder hat eine falsche Prüfsumme. Es fehlt "
+                    "ein Zeichen"))
       << tool.output();
   ASSERT_TRUE(tool.wait_for("Bitte noch einmal.\r\nRecovery-Key: ")) << tool.output();
   tool.type(key + "\n");

@@ -3,9 +3,9 @@
 // its output checked) before the vault exists, and the planted write faults of the test build
 // reported with the old file untouched.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +30,15 @@ class CliHygiene : public ::testing::Test {
     names_ = dir_.list();
   }
   std::vector<std::string> add() const {
-    return {"add", vault_.vault, "--name", "Neu", "--chain", "bitcoin", "--allow-duplicate",
-            "--device-key-file", vault_.device_key};
+    return {"add",
+            vault_.vault,
+            "--name",
+            "Neu",
+            "--chain",
+            "bitcoin",
+            "--allow-duplicate",
+            "--device-key-file",
+            vault_.device_key};
   }
   std::vector<std::string> create(const std::string& path) const {
     return {"create", path, "--new-key", "--no-qr", "--password-file", vault_.password};
@@ -217,9 +224,7 @@ TEST_F(CliHygiene, ASignalAfterTheRenameStillReportsTheChangeAsMade) {
 TEST_F(CliHygiene, TheNextWriterRemovesATemporaryFileAKilledRunLeft) {
   CliOptions killed = with_stdin(std::string(kEnglish12));
   killed.write_faults = "stop-after-mkostemp";
-  killed.when_stopped = [](pid_t pid) {
-    kill(pid, SIGKILL);
-  };
+  killed.when_stopped = [](pid_t pid) { kill(pid, SIGKILL); };
   EXPECT_EQ(run_cli(add(), killed).signal, SIGKILL);
   const std::string prefix = cli::temporary_prefix(vault_.vault);
   std::vector<std::string> left;
@@ -350,8 +355,7 @@ TEST_F(CliHygiene, AFolderThatTakesNoTemporaryFileIsRefusedBeforeAnyPrompt) {
   CliOptions as_nobody;
   as_nobody.run_as = 65534;
   // Without secret files and a terminal, a prompt would be a usage error (status 2).
-  const CliResult result =
-      run_cli({"delete", vault_.vault, vault_.ids[0], "--yes"}, as_nobody);
+  const CliResult result = run_cli({"delete", vault_.vault, vault_.ids[0], "--yes"}, as_nobody);
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(unwrapped(result.err),
             "tindlebox: Schreiben fehlgeschlagen, die bisherige Datei ist "

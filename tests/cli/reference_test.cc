@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "cli/cli_runner.h"
@@ -75,8 +75,8 @@ TEST(CliReference, EveryCommandAndOptionIsInEachScriptAndTheManualPage) {
 std::string bash_offers(const std::string& script, const std::vector<std::string>& typed) {
   std::string words;
   for (const std::string& word : typed) words += " '" + word + "'";
-  const std::string program = script + "\nCOMP_WORDS=(" + words + ")\nCOMP_CWORD=" +
-                              std::to_string(typed.size() - 1) +
+  const std::string program = script + "\nCOMP_WORDS=(" + words +
+                              ")\nCOMP_CWORD=" + std::to_string(typed.size() - 1) +
                               "\n_tindlebox\nfor w in \"${COMPREPLY[@]}\"; do echo \"$w\"; done\n";
   CliOptions options;
   options.stdin_text = program;

@@ -73,14 +73,13 @@ TEST_F(CliScripting, AVaultFromStandardInput) {
   const CliResult by_stdin = run_cli({"info", "-"}, with_stdin(vault_text()));
   EXPECT_EQ(by_stdin.status, 0) << by_stdin.err;
   EXPECT_EQ(by_stdin.out, by_path.out);
-  const CliResult listed =
-      run_cli({"list", "-", "--long", "--device-key-file", vault_.device_key},
-              with_stdin(vault_text()));
+  const CliResult listed = run_cli({"list", "-", "--long", "--device-key-file", vault_.device_key},
+                                   with_stdin(vault_text()));
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find(vault_.ids[0]), std::string::npos) << listed.out;
-  const CliResult word = run_cli({"reveal", "-", vault_.ids[0], "--word", "12",
-                                  "--device-key-file", vault_.device_key},
-                                 with_stdin(vault_text()));
+  const CliResult word = run_cli(
+      {"reveal", "-", vault_.ids[0], "--word", "12", "--device-key-file", vault_.device_key},
+      with_stdin(vault_text()));
   EXPECT_EQ(word.out, "about\n") << word.err;
 }
 
@@ -119,9 +118,9 @@ TEST_F(CliScripting, StandardInputForTwoInputsIsAUsageErrorBeforeAnythingIsRead)
 
 TEST_F(CliScripting, ADeviceKeyFileFromExportOpensTheVault) {
   const std::string key_file = dir_.file("export.key");
-  const CliResult exported = run_cli({"device-key", "export", vault_.vault, key_file,
-                                      "--password-file", vault_.password, "--recovery-key-file",
-                                      vault_.recovery_key});
+  const CliResult exported =
+      run_cli({"device-key", "export", vault_.vault, key_file, "--password-file", vault_.password,
+               "--recovery-key-file", vault_.recovery_key});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(read_bytes(key_file), read_bytes(vault_.device_key)) << "32 raw bytes, as the app's";
   struct stat info {};
@@ -134,8 +133,8 @@ TEST_F(CliScripting, ADeviceKeyFileFromExportOpensTheVault) {
       {"device-key", "export", vault_.vault, key_file, "--device-key-file", vault_.device_key});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("existiert bereits"), std::string::npos) << again.err;
-  const CliResult to_stdout = run_cli(
-      {"device-key", "export", vault_.vault, "-", "--device-key-file", vault_.device_key});
+  const CliResult to_stdout =
+      run_cli({"device-key", "export", vault_.vault, "-", "--device-key-file", vault_.device_key});
   EXPECT_EQ(to_stdout.status, 2);
   EXPECT_EQ(to_stdout.out, "");
 }

@@ -130,8 +130,9 @@ TEST_F(CliTerminal, CreateChecksThePasswordAtOnceAndAsksAgainAfterAMismatch) {
   EXPECT_FALSE(tool.echo_on());
   // Too short: told before the second prompt, and asked again.
   tool.type("kurz\n");
-  ASSERT_TRUE(tool.wait_for("Das Masterpasswort muss 12 bis 1024 Bytes lang sein; bitte noch "
-                            "einmal.\r\nNeues Masterpasswort: "))
+  ASSERT_TRUE(
+      tool.wait_for("Das Masterpasswort muss 12 bis 1024 Bytes lang sein; bitte noch "
+                    "einmal.\r\nNeues Masterpasswort: "))
       << tool.output();
   tool.type(std::string(kPassword) + "\n");
   ASSERT_TRUE(tool.wait_for("Masterpasswort wiederholen: ")) << tool.output();
@@ -175,8 +176,8 @@ TEST_F(CliTerminal, RevealOnANarrowTerminalLeavesNoWordOnTheScreen) {
       const std::vector<std::string> screen = screen_after(tool.output(), columns);
       std::string all;
       for (const std::string& row : screen) all += row + "\n";
-      for (const std::string_view left : {"abandon", "about", "bandon", "von 12", "weiter",
-                                          "\xe3\x81\x82", "\xe3\x81\x8a"}) {
+      for (const std::string_view left :
+           {"abandon", "about", "bandon", "von 12", "weiter", "\xe3\x81\x82", "\xe3\x81\x8a"}) {
         EXPECT_EQ(all.find(left), std::string::npos) << left << " left at " << columns << ":\n"
                                                      << all;
       }

@@ -36,8 +36,15 @@ class CliUpdates : public ::testing::Test {
   void SetUp() override { vault_ = make_cheap_vault(dir_, {{"Erster", std::string(kEnglish12)}}); }
 
   std::vector<std::string> add(const std::string& path, const std::string& name) const {
-    return {"add", path, "--name", name, "--chain", "bitcoin", "--allow-duplicate",
-            "--device-key-file", vault_.device_key};
+    return {"add",
+            path,
+            "--name",
+            name,
+            "--chain",
+            "bitcoin",
+            "--allow-duplicate",
+            "--device-key-file",
+            vault_.device_key};
   }
 
   TempDir dir_;
@@ -80,7 +87,8 @@ TEST_F(CliUpdates, ConcurrentAddsAndDeletesLoseNothing) {
   EXPECT_EQ(deleted.status, 0) << deleted.err;
   EXPECT_EQ(added.status, 0) << added.err;
   EXPECT_EQ(entry_count(vault_), before);
-  EXPECT_EQ(dir_.list(), (std::vector<std::string>{"device.key", "password.txt", "recovery-key.txt", "vault.tbx"}));
+  EXPECT_EQ(dir_.list(), (std::vector<std::string>{"device.key", "password.txt", "recovery-key.txt",
+                                                   "vault.tbx"}));
 }
 
 TEST_F(CliUpdates, AHeldLockMakesTheWriterWaitThenFailWithStatusFive) {
@@ -141,8 +149,8 @@ TEST_F(CliUpdates, AFileChangedWhileThePromptWaitsIsNotOverwritten) {
               std::string::npos)
         << tool.output();
     EXPECT_EQ(read_bytes(vault_.vault), newer_bytes) << (in_place ? "in place" : "renamed");
-    EXPECT_EQ(dir_.list(),
-              (std::vector<std::string>{"device.key", "password.txt", "recovery-key.txt", "vault.tbx"}));
+    EXPECT_EQ(dir_.list(), (std::vector<std::string>{"device.key", "password.txt",
+                                                     "recovery-key.txt", "vault.tbx"}));
   }
 }
 
@@ -190,7 +198,8 @@ TEST_F(CliUpdates, AHardLinkedFileIsRefusedAndLeftAsItIs) {
       std::string::npos)
       << refused.err;
   EXPECT_EQ(read_bytes(vault_.vault), before);
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ASSERT_EQ(stat(vault_.vault.c_str(), &a), 0);
   ASSERT_EQ(stat(second.c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);

@@ -24,7 +24,8 @@ constexpr int kVaults = 4;
 // any mix of two vaults, or of a vault and an empty record, shows in the summary or in the key.
 OpenVault vault_number(int k) {
   OpenVault open_vault;
-  open_vault.records = VaultData{1, static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(k), {}};
+  open_vault.records =
+      VaultData{1, static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(k), {}};
   for (int i = 0; i < k; ++i) {
     Entry entry;
     entry.id = std::string(32, static_cast<char>('a' + k));

@@ -23,9 +23,7 @@ Bytes hex_field(simdjson::dom::element e, const char* name) {
   return from_hex(std::string_view(e[name]));
 }
 
-std::uint64_t number(simdjson::dom::element e, const char* name) {
-  return std::uint64_t(e[name]);
-}
+std::uint64_t number(simdjson::dom::element e, const char* name) { return std::uint64_t(e[name]); }
 
 bool all_zero(std::span<const std::uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
@@ -82,8 +80,8 @@ TEST(AeadTest, DraftXChaChaVectorSealsAndOpensInPlace) {
   const std::span<const std::uint8_t> input(buffer.data(), plaintext.size());
   ASSERT_TRUE(aead_seal(buffer, input, aad, *as_nonce(nonce), as_key(key)).ok());
   EXPECT_EQ(buffer, sealed);
-  ASSERT_TRUE(aead_open(std::span(buffer).first(plaintext.size()), buffer, aad,
-                        *as_nonce(nonce), as_key(key)));
+  ASSERT_TRUE(aead_open(std::span(buffer).first(plaintext.size()), buffer, aad, *as_nonce(nonce),
+                        as_key(key)));
   EXPECT_TRUE(std::equal(plaintext.begin(), plaintext.end(), buffer.begin()));
 }
 
@@ -102,7 +100,8 @@ std::optional<Bytes> open_in_pieces(std::span<const std::uint8_t> sealed,
   Bytes blocks(size);
   for (std::size_t block = (size + 63) / 64; block-- > 0;) {
     const std::size_t start = block * 64;
-    opener.decrypt(start, std::span(blocks).subspan(start, std::min<std::size_t>(64, size - start)));
+    opener.decrypt(start,
+                   std::span(blocks).subspan(start, std::min<std::size_t>(64, size - start)));
   }
   Bytes whole(size);
   opener.decrypt(0, whole);
@@ -156,9 +155,7 @@ TEST(AeadTest, WycheproofXChaCha20Poly1305) {
 
 class AeadFailureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(aead_seal(sealed_, plaintext_, aad_, nonce_, key_).ok());
-  }
+  void SetUp() override { ASSERT_TRUE(aead_seal(sealed_, plaintext_, aad_, nonce_, key_).ok()); }
   const Bytes plaintext_ = testing::bytes_of("a message of forty bytes, more or less..");
   const Bytes aad_ = testing::bytes_of("header");
   const std::array<std::uint8_t, 24> nonce_{9, 8, 7};

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "crypto/argon2id.h"
-#include "support/cpu_flags.h"
 #include "support/argon2_oracle/argon2_oracle.h"
+#include "support/cpu_flags.h"
 
 namespace tindlebox::argon2 {
 namespace {

@@ -221,11 +221,10 @@ TEST(Argon2idTest, EachThreadTakesOneLaneWhenThereIsAThreadPerLane) {
   struct Split {
     std::uint32_t threads, lanes, take;
   };
-  for (const Split& c : {Split{1, 1, 1}, Split{2, 2, 1}, Split{4, 4, 1}, Split{8, 8, 1},
-                         Split{1, 2, 2}, Split{1, 4, 2}, Split{2, 4, 2}, Split{3, 4, 2},
-                         Split{4, 2, 1}}) {
-    SCOPED_TRACE(std::to_string(c.threads) + " thread(s), " + std::to_string(c.lanes) +
-                 " lane(s)");
+  for (const Split& c :
+       {Split{1, 1, 1}, Split{2, 2, 1}, Split{4, 4, 1}, Split{8, 8, 1}, Split{1, 2, 2},
+        Split{1, 4, 2}, Split{2, 4, 2}, Split{3, 4, 2}, Split{4, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " thread(s), " + std::to_string(c.lanes) + " lane(s)");
     EXPECT_EQ(lanes_per_take(c.threads, c.lanes), c.take);
   }
 }

@@ -20,9 +20,7 @@ std::vector<std::uint8_t> hex_field(simdjson::dom::element e, const char* name) 
   return from_hex(std::string_view(e[name]));
 }
 
-std::uint64_t number(simdjson::dom::element e, const char* name) {
-  return std::uint64_t(e[name]);
-}
+std::uint64_t number(simdjson::dom::element e, const char* name) { return std::uint64_t(e[name]); }
 
 bool all_zero(std::span<const std::uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
@@ -80,8 +78,7 @@ TEST(Argon2idTest, ParametersArgon2idRefusesAreInvalidFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> out(c.out_bytes, 0xAA);
-    Result<void> result =
-        argon2id(out, password, std::span(salt).first(c.salt_bytes), c.cost);
+    Result<void> result = argon2id(out, password, std::span(salt).first(c.salt_bytes), c.cost);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind(), ErrorKind::InvalidFormat);
     EXPECT_TRUE(all_zero(out));
@@ -115,8 +112,8 @@ TEST(HkdfTest, Rfc5869Cases) {
   for (simdjson::dom::element c : root["cases"].get_array()) {
     SCOPED_TRACE(std::string_view(c["name"]));
     std::vector<std::uint8_t> prk;
-    auto okm = hkdf(hex_field(c, "ikm"), hex_field(c, "salt"), hex_field(c, "info"),
-                    number(c, "L"), &prk);
+    auto okm =
+        hkdf(hex_field(c, "ikm"), hex_field(c, "salt"), hex_field(c, "info"), number(c, "L"), &prk);
     ASSERT_TRUE(okm.ok());
     EXPECT_EQ(prk, hex_field(c, "prk"));
     EXPECT_EQ(okm.value(), hex_field(c, "okm"));
@@ -133,8 +130,8 @@ TEST(HkdfTest, WycheproofHkdfSha256) {
     for (simdjson::dom::element t : group["tests"].get_array()) {
       SCOPED_TRACE("tcId " + std::to_string(number(t, "tcId")));
       const std::string_view result = t["result"];
-      auto okm = hkdf(hex_field(t, "ikm"), hex_field(t, "salt"), hex_field(t, "info"),
-                      number(t, "size"));
+      auto okm =
+          hkdf(hex_field(t, "ikm"), hex_field(t, "salt"), hex_field(t, "info"), number(t, "size"));
       if (result == "valid") {
         ASSERT_TRUE(okm.ok());
         EXPECT_EQ(okm.value(), hex_field(t, "okm"));

@@ -60,13 +60,14 @@ TEST_F(EntryCheckTest, EachKindOfDamageHasItsVerdict) {
       {"sealed under another id", moved, Problem::kDoesNotOpen},
       {"sealed under another profile", other_profile, Problem::kDoesNotOpen},
       {"nonce not base64", undecodable, Problem::kUnreadable},
-      {"24 words stored as 12",
-       hand_sealed(std::string(32, 'c'), kEnglish24, 12, "English"), Problem::kWordCount},
+      {"24 words stored as 12", hand_sealed(std::string(32, 'c'), kEnglish24, 12, "English"),
+       Problem::kWordCount},
       {"English stored as Czech", hand_sealed(std::string(32, 'd'), kLegal12, 12, "Czech"),
        Problem::kLanguage},
       {"a bad checksum",
-       hand_sealed(std::string(32, 'e'), std::string(kEnglish12.substr(0, kEnglish12.size() - 5)) +
-                                             "abandon", 12, "English"),
+       hand_sealed(std::string(32, 'e'),
+                   std::string(kEnglish12.substr(0, kEnglish12.size() - 5)) + "abandon", 12,
+                   "English"),
        Problem::kInvalidPhrase},
   };
   for (const Case& c : cases) {
@@ -126,7 +127,8 @@ TEST_F(EntryCheckTest, APhraseIsFoundInItsCanonicalFormAndDamagedEntriesAreSkipp
   const std::string first = add(kEnglish12);
   add(kLegal12);
   const std::string third = add(kEnglish12);
-  vault_.records.entries.push_back(hand_sealed(std::string(32, 'f'), "nicht lesbar", 12, "English"));
+  vault_.records.entries.push_back(
+      hand_sealed(std::string(32, 'f'), "nicht lesbar", 12, "English"));
   Entry moved = vault_.records.entries.front();
   moved.id = std::string(32, 'a');
   vault_.records.entries.push_back(moved);  // does not open: never a match

@@ -41,8 +41,7 @@ bool is_lower_hex_id(const std::string& id) {
 
 class EntryOperationsTest : public ::testing::Test {
  protected:
-  Result<ChangedVault> add(std::string_view name, std::string_view chain,
-                           std::string_view phrase) {
+  Result<ChangedVault> add(std::string_view name, std::string_view chain, std::string_view phrase) {
     return add_entry(vault_, name, chain, as_bytes(phrase));
   }
 

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "native/documents.h"
-#include "native/documents.h"
 #include "native/methods.h"
 #include "platform/secret.h"
 #include "support/test_data.h"
@@ -103,7 +102,8 @@ using Cap = void (*)(std::uint64_t headroom_mib);
   if (!created.ok()) child_fails(2, "no cheap vault");
   const Bytes& file = created.value().file;
   const Key32& dek = created.value().open_vault.dek;
-  if (!methods::open_with_dek(slot, dek.span(), file).ok()) child_fails(2, "cheap vault not installed");
+  if (!methods::open_with_dek(slot, dek.span(), file).ok())
+    child_fails(2, "cheap vault not installed");
   const Result<std::string> before = result_text(methods::summary(slot));
   if (!before.ok()) child_fails(2, "no summary");
 
@@ -118,7 +118,8 @@ using Cap = void (*)(std::uint64_t headroom_mib);
     }
     if (!methods::security_info(demanding).ok()) child_fails(2, "patched header not accepted");
     cap(512);
-    Result<std::string> unlocked = result_text(methods::unlock_vault(slot, password, key.value().view(), demanding));
+    Result<std::string> unlocked =
+        result_text(methods::unlock_vault(slot, password, key.value().view(), demanding));
     if (!unlocked.ok()) error = unlocked.take_error();
   } else {
     cap(64);

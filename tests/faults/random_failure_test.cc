@@ -118,8 +118,9 @@ class RandomFailureTest : public ::testing::Test {
 
 TEST_F(RandomFailureTest, AddingFailsAtEachDrawAndLeavesTheLastFile) {
   static_cast<void>(add_entry("Erster"));
-  const int draws = fail_at_each_draw_then_succeed(
-      [this] { return methods::add_entry(slot, "Zweiter", "bitcoin", testing::bytes_of(kPhrase)); });
+  const int draws = fail_at_each_draw_then_succeed([this] {
+    return methods::add_entry(slot, "Zweiter", "bitcoin", testing::bytes_of(kPhrase));
+  });
   // Entry id, phrase nonce, padding, payload nonce.
   EXPECT_EQ(draws, 4);
   SlotGuard guard(slot);

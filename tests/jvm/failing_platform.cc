@@ -44,7 +44,8 @@ __attribute__((visibility("default"))) long syscall(long number, ...) noexcept {
   return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
-__attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+__attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment,
+                                                           std::size_t size) noexcept {
   if (size >= kRefused && failing()) {
     errno = ENOMEM;
     return nullptr;
@@ -53,13 +54,15 @@ __attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment
   return real(alignment, size);
 }
 
-__attribute__((visibility("default"))) int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+__attribute__((visibility("default"))) int posix_memalign(void** out, std::size_t alignment,
+                                                          std::size_t size) noexcept {
   if (size >= kRefused && failing()) return ENOMEM;
   static const auto real = next<int (*)(void**, std::size_t, std::size_t)>("posix_memalign");
   return real(out, alignment, size);
 }
 
-__attribute__((visibility("default"))) void* memalign(std::size_t alignment, std::size_t size) noexcept {
+__attribute__((visibility("default"))) void* memalign(std::size_t alignment,
+                                                      std::size_t size) noexcept {
   if (size >= kRefused && failing()) {
     errno = ENOMEM;
     return nullptr;

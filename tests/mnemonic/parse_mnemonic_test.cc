@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bytes/hex.h"
 #include "mnemonic/mnemonic.h"
 #include "support/mnemonic_fixtures.h"
 #include "support/test_data.h"
-#include "bytes/hex.h"
 
 namespace tindlebox {
 namespace {

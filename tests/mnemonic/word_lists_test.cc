@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "support/mnemonic_fixtures.h"
 #include "bytes/hex.h"
+#include "support/mnemonic_fixtures.h"
 
 namespace tindlebox::bip39 {
 namespace {

@@ -2,8 +2,8 @@
 // installed on success, and that a failure leaves the slot as it was. Vaults are made with cheap
 // Argon2id parameters (the header carries them, unlocking honours them), except for the one
 // test of creation through the method itself.
-#include "native/documents.h"
 #include "native/methods.h"
+#include "native/documents.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,8 @@ TEST_F(MethodsTest, ExportedKeyReopensTheVault) {
   ASSERT_EQ(dek.value().size(), 32u);
 
   methods::lock(slot);
-  Result<std::string> reopened = result_text(methods::open_with_dek(slot, dek.value(), made.created.file));
+  Result<std::string> reopened =
+      result_text(methods::open_with_dek(slot, dek.value(), made.created.file));
   ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
   EXPECT_EQ(reopened.value(), summary_before);
   EXPECT_TRUE(methods::is_unlocked(slot));
@@ -144,8 +145,8 @@ TEST_F(MethodsTest, FailedOpeningLeavesTheUnlockedVaultAsItWas) {
   const std::string summary_before = current_summary(slot);
   const std::vector<std::uint8_t> first_dek = bytes_of(methods::export_dek(slot).value());
 
-  expect_error(methods::unlock_vault(slot, testing::bytes_of("falsches passwort!"), second.recovery_key,
-                                     second.created.file),
+  expect_error(methods::unlock_vault(slot, testing::bytes_of("falsches passwort!"),
+                                     second.recovery_key, second.created.file),
                "Masterpasswort oder Recovery-Key ist falsch");
   expect_error(methods::unlock_vault(slot, kPassword, second.recovery_key, {}),
                "Ungültiges Vault-Format");
@@ -304,7 +305,8 @@ TEST_F(MethodsTest, SlotFreeOperations) {
   EXPECT_EQ(key.size(), 77u);
   EXPECT_EQ(key.rfind("TBRK-", 0), 0u);
 
-  Result<std::string> validation = result_text(methods::validate_mnemonic(testing::bytes_of(kPhrase)));
+  Result<std::string> validation =
+      result_text(methods::validate_mnemonic(testing::bytes_of(kPhrase)));
   ASSERT_TRUE(validation.ok());
   EXPECT_EQ(validation.value().rfind("{\"valid\":true", 0), 0u);
 
@@ -326,7 +328,8 @@ TEST_F(MethodsTest, CreateInstallsTheNewVault) {
   ASSERT_TRUE(dek.ok());
   const std::string summary_after_create = current_summary(slot);
   methods::lock(slot);
-  Result<std::string> reopened = result_text(methods::open_with_dek(slot, dek.value(), file.value()));
+  Result<std::string> reopened =
+      result_text(methods::open_with_dek(slot, dek.value(), file.value()));
   ASSERT_TRUE(reopened.ok());
   EXPECT_EQ(reopened.value(), summary_after_create);
 }

@@ -49,10 +49,10 @@ TEST(Summary, EmptyVault) {
 
 TEST(Summary, EntriesInStoredOrderWithoutTheirSealedPhrases) {
   VaultData vault{1, 10, 20, {}};
-  vault.entries.push_back(entry("0123456789abcdef0123456789abcdef", "Cold wallet", "bitcoin", 24,
-                                "English", 11, 12));
-  vault.entries.push_back(entry("ffffffffffffffffffffffffffffffff", "Zweites", "ethereum", 12,
-                                "Japanese", 13, 14));
+  vault.entries.push_back(
+      entry("0123456789abcdef0123456789abcdef", "Cold wallet", "bitcoin", 24, "English", 11, 12));
+  vault.entries.push_back(
+      entry("ffffffffffffffffffffffffffffffff", "Zweites", "ethereum", 12, "Japanese", 13, 14));
   EXPECT_EQ(summary_of(vault),
             R"({"schema":1,"created_at":10,"updated_at":20,"entries":[)"
             R"({"id":"0123456789abcdef0123456789abcdef","name":"Cold wallet","chain_id":"bitcoin",)"
@@ -63,7 +63,11 @@ TEST(Summary, EntriesInStoredOrderWithoutTheirSealedPhrases) {
 
 TEST(Summary, EscapesOnlyQuoteBackslashAndControlCharacters) {
   VaultData vault{1, 0, 0, {}};
-  vault.entries.push_back(entry("id", std::string("a\"b\\c\nd\te\x01" "f\x7F" "g\0h", 15),
+  vault.entries.push_back(entry("id",
+                                std::string("a\"b\\c\nd\te\x01"
+                                            "f\x7F"
+                                            "g\0h",
+                                            15),
                                 "K\xC3\xB6ln/\xE2\x82\xAC", 12, "English", 0, 0));
   EXPECT_EQ(summary_of(vault),
             "{\"schema\":1,\"created_at\":0,\"updated_at\":0,\"entries\":[{\"id\":\"id\","

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> render_gray(const testing::Modules& m, int& side) {
       for (int dy = 0; dy < kPixelsPerModule; ++dy) {
         const int row = (y + kQuietZone) * kPixelsPerModule + dy;
         for (int dx = 0; dx < kPixelsPerModule; ++dx) {
-          pixels[static_cast<std::size_t>(row) * side + (x + kQuietZone) * kPixelsPerModule + dx] = 0;
+          pixels[static_cast<std::size_t>(row) * side + (x + kQuietZone) * kPixelsPerModule + dx] =
+              0;
         }
       }
     }
@@ -100,8 +101,9 @@ TEST(QrDecodeTest, ReaderGetsTheTextsUtf8Back) {
     ASSERT_TRUE(modules.has_value());
     const std::vector<std::string> found = decode(*modules);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_TRUE(found[0] == c.text) << "decoded " << found[0].size() << " bytes, first difference at "
-                                    << first_difference(found[0], c.text);
+    EXPECT_TRUE(found[0] == c.text)
+        << "decoded " << found[0].size() << " bytes, first difference at "
+        << first_difference(found[0], c.text);
   }
 }
 

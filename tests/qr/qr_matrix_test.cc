@@ -68,8 +68,8 @@ TEST(QrMatrixTest, BoundsCountUtf8Bytes) {
 // Byte-mode capacities at level M of the QR Code standard: version 1 holds 14 bytes, 2 holds 26,
 // 10 holds 213 (the first version with a 16-bit character count).
 TEST(QrMatrixTest, ChoosesTheSmallestVersionAtLevelM) {
-  const std::vector<std::pair<std::size_t, int>> cases = {
-      {14, 1}, {15, 2}, {26, 2}, {27, 3}, {213, 10}, {214, 11}};
+  const std::vector<std::pair<std::size_t, int>> cases = {{14, 1}, {15, 2},   {26, 2},
+                                                          {27, 3}, {213, 10}, {214, 11}};
   for (const auto& [bytes, version] : cases) {
     SCOPED_TRACE(bytes);
     auto result = qr_matrix(std::string(bytes, 'z'));

@@ -35,16 +35,20 @@ TEST(RecoveryKeyHint, ATypoIsPlacedInItsGroup) {
   } cases[] = {
       {key, ""},
       {lower, ""},
-      {key.substr(0, 76), "Es fehlt ein Zeichen (13 Gruppen zu vier und eine Prüfgruppe zu "
-                          "sieben Zeichen)."},
-      {key.substr(0, 70), "Es fehlen 7 Zeichen (13 Gruppen zu vier und eine Prüfgruppe zu "
-                          "sieben Zeichen)."},
-      {key + "AB", "2 Zeichen zu viel (13 Gruppen zu vier und eine Prüfgruppe zu sieben "
-                   "Zeichen)."},
+      {key.substr(0, 76),
+       "Es fehlt ein Zeichen (13 Gruppen zu vier und eine Prüfgruppe zu "
+       "sieben Zeichen)."},
+      {key.substr(0, 70),
+       "Es fehlen 7 Zeichen (13 Gruppen zu vier und eine Prüfgruppe zu "
+       "sieben Zeichen)."},
+      {key + "AB",
+       "2 Zeichen zu viel (13 Gruppen zu vier und eine Prüfgruppe zu sieben "
+       "Zeichen)."},
       {"TBRX" + key.substr(4), "Ein Recovery-Key beginnt mit „TBRK-“."},
       {zero, "Eine Null (0) in Gruppe 3 kommt in Recovery-Keys nicht vor; gemeint ist wohl „O“."},
-      {eight, "Eine Acht (8) in Gruppe 13 kommt in Recovery-Keys nicht vor; gemeint ist wohl "
-              "„B“."},
+      {eight,
+       "Eine Acht (8) in Gruppe 13 kommt in Recovery-Keys nicht vor; gemeint ist wohl "
+       "„B“."},
       {with_typo(key, 5 + 4 * 5 + 2), "Gruppe 5 ist vermutlich vertippt."},
       {with_typo(key, 5), "Gruppe 1 ist vermutlich vertippt."},
       {with_typo(key, 76), "Die Prüfgruppe (die letzten sieben Zeichen) ist vermutlich vertippt."},

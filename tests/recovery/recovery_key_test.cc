@@ -50,7 +50,9 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 }
 
 // The 59 characters behind the prefix, without dashes.
-std::string bare(std::string_view text) { return replace_all(std::string(text.substr(5)), "-", ""); }
+std::string bare(std::string_view text) {
+  return replace_all(std::string(text.substr(5)), "-", "");
+}
 
 std::array<std::uint8_t, 32> bytes_of_key(const RecoveryKey& key) {
   std::array<std::uint8_t, 32> out{};
@@ -113,18 +115,18 @@ TEST(RecoveryKeyTest, ForgivingVariantsParseToTheSameKey) {
       replace_all(text, "TBRK", "tbrk"),
       "tbrk-aaaq-eaye-auda-ocaj-bifq-ydio-b4ib-ceqt-cqkr-mfyy-denb-wha5-dypq-uczqedq",
       "Tbrk-AaAq" + text.substr(9),
-      "TBRK" + bare(text),                        // no dashes at all
+      "TBRK" + bare(text),  // no dashes at all
       "TBRK-" + bare(text),
-      "TBRK" + groups,                            // no dash behind the prefix
-      "TBRK--" + groups,                          // a second dash behind the prefix
-      replace_all(text, "-", "--"),               // doubled dashes
-      "TBRK " + replace_all(groups, "-", " "),    // spaces instead of dashes
+      "TBRK" + groups,                          // no dash behind the prefix
+      "TBRK--" + groups,                        // a second dash behind the prefix
+      replace_all(text, "-", "--"),             // doubled dashes
+      "TBRK " + replace_all(groups, "-", " "),  // spaces instead of dashes
       "TBRK-" + replace_all(groups, "-", " \t - "),
       "TBRK-" + groups.substr(0, 10) + "-" + groups.substr(10),  // a dash inside a group
-      "TBRK-" + groups + "-",                     // a trailing dash
+      "TBRK-" + groups + "-",                                    // a trailing dash
       "  \t" + text + "\r\n",
       "\n" + text + "\n\n",
-      "\u3000" + text + "\u00A0\u2028",           // White_Space beyond ASCII at the ends
+      "\u3000" + text + "\u00A0\u2028",              // White_Space beyond ASCII at the ends
       "TBRK-" + replace_all(groups, "-", "\u00A0"),  // and between the groups
       "TBRK-" + replace_all(groups, "-", "\u2003\u202F\u0085"),
   };
@@ -146,33 +148,37 @@ TEST(RecoveryKeyTest, MalformedTextsAreInvalidRecoveryKey) {
   const std::vector<std::string> rejected = {
       "",
       " \t\r\n\u3000",
-      groups,                                      // no prefix
+      groups,  // no prefix
       bare(text),
-      "TB RK-" + groups,                           // prefix broken by white space
+      "TB RK-" + groups,  // prefix broken by white space
       "TBR K" + groups,
       "TB-RK-" + groups,
-      "-TBRK-" + groups,                           // prefix behind other characters
+      "-TBRK-" + groups,  // prefix behind other characters
       "XTBRK-" + groups,
       "TBRKTBRK-" + groups,
-      "\u200BTBRK-" + groups,                      // U+200B is not White_Space
+      "\u200BTBRK-" + groups,  // U+200B is not White_Space
       "TBRC-" + groups,
-      text + "A",                                  // one character more
-      text.substr(0, text.size() - 1),             // one fewer
-      text.substr(0, 8) + text.substr(9),          // one fewer inside a group
-      with_char(5, "B"),                           // a changed key character
+      text + "A",                          // one character more
+      text.substr(0, text.size() - 1),     // one fewer
+      text.substr(0, 8) + text.substr(9),  // one fewer inside a group
+      with_char(5, "B"),                   // a changed key character
       with_char(20, "7"),
-      with_char(74, "A"),                          // a changed check character
+      with_char(74, "A"),  // a changed check character
       with_char(76, "A"),
-      with_char(6, "0"), with_char(6, "1"), with_char(6, "8"), with_char(6, "9"),
-      with_char(72, "0"), with_char(76, "1"),
-      replace_all(text, "O", "0"),                 // no look-alike mapping
-      with_char(5, "\xC3\x84"),                    // a letter with a diacritic, 60 bytes
-      with_char(5, "\xC3\x84").erase(7, 1),        // and the same in 59 bytes
-      with_char(73, "\xC3\x84").erase(75, 1),      // in the check group
-      with_char(5, "\xEF\xBC\xA1"),                // fullwidth A
+      with_char(6, "0"),
+      with_char(6, "1"),
+      with_char(6, "8"),
+      with_char(6, "9"),
+      with_char(72, "0"),
+      with_char(76, "1"),
+      replace_all(text, "O", "0"),             // no look-alike mapping
+      with_char(5, "\xC3\x84"),                // a letter with a diacritic, 60 bytes
+      with_char(5, "\xC3\x84").erase(7, 1),    // and the same in 59 bytes
+      with_char(73, "\xC3\x84").erase(75, 1),  // in the check group
+      with_char(5, "\xEF\xBC\xA1"),            // fullwidth A
       with_char(5, std::string(1, '\0')),
-      with_char(5, "\xFF"),                        // not UTF-8
-      with_char(9, "_"),                           // not a separator
+      with_char(5, "\xFF"),  // not UTF-8
+      with_char(9, "_"),     // not a separator
       replace_all(text, "-", "."),
   };
   for (const std::string& variant : rejected) {

@@ -11,9 +11,15 @@ namespace tindlebox {
 namespace {
 
 TEST(Utf8Test, RejectsMalformedSequences) {
-  const std::vector<std::string> bad = {
-      "\x80", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80" /* surrogate */,
-      "\xF4\x90\x80\x80" /* above U+10FFFF */, "\xF5\x80\x80\x80", "\xE2\x82", "a\xFF"};
+  const std::vector<std::string> bad = {"\x80",
+                                        "\xC0\x80",
+                                        "\xC1\xBF",
+                                        "\xE0\x80\x80",
+                                        "\xED\xA0\x80" /* surrogate */,
+                                        "\xF4\x90\x80\x80" /* above U+10FFFF */,
+                                        "\xF5\x80\x80\x80",
+                                        "\xE2\x82",
+                                        "a\xFF"};
   for (const auto& text : bad) EXPECT_FALSE(is_valid_utf8(text)) << text;
   EXPECT_TRUE(is_valid_utf8("Grüße \xF0\x9F\x94\x91 \xE3\x80\x80"));
   EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
@@ -58,9 +64,8 @@ TEST(WhiteSpaceTest, TrimsTheWhiteSpaceSetOnly) {
 
 TEST(WhiteSpaceTest, SplitsWordsAtRunsOfWhiteSpace) {
   std::vector<std::string> words;
-  EXPECT_EQ(for_each_word("  eins\t\tzwei\u3000drei \n", [&](std::string_view w) {
-              words.emplace_back(w);
-            }),
+  EXPECT_EQ(for_each_word("  eins\t\tzwei\u3000drei \n",
+                          [&](std::string_view w) { words.emplace_back(w); }),
             3u);
   EXPECT_EQ(words, (std::vector<std::string>{"eins", "zwei", "drei"}));
   EXPECT_EQ(count_words(" \u3000 "), 0u);

@@ -124,8 +124,8 @@ TEST(JsonReaderTest, WhatARecordKeepsMustFitIt) {
   const std::string head = R"({"schema":1,"created_at":)";
   const std::string tail = R"(,"updated_at":2,"entries":[]})";
   for (const std::string& value : {std::string("1e400"), std::string("1.0"), std::string("-1"),
-                                  std::string("18446744073709551616"), std::string("1e2"),
-                                  "-" + std::string(30, '9'), std::string(R"("1")")}) {
+                                   std::string("18446744073709551616"), std::string("1e2"),
+                                   "-" + std::string(30, '9'), std::string(R"("1")")}) {
     SCOPED_TRACE(value);
     const std::string json = head + value + tail;
     EXPECT_FALSE(accepted(Bytes(json.begin(), json.end())));

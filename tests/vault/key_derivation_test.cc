@@ -176,7 +176,9 @@ TEST_F(KeyDerivationTest, PasswordLengthIsCountedInBytesAndCheckedFirst) {
       {Bytes(1024, 'a'), true},
       {Bytes(1025, 'a'), false},
       {testing::bytes_of("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"), true},  // 6 x "ä"
-      {testing::bytes_of("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4" "a"), false},    // 11 bytes
+      {testing::bytes_of("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+                         "a"),
+       false},  // 11 bytes
       {Bytes(12, 0), true},
   };
   for (const Case& c : cases) {
@@ -198,11 +200,11 @@ TEST_F(KeyDerivationTest, PasswordLengthIsCountedInBytesAndCheckedFirst) {
 }
 
 TEST_F(KeyDerivationTest, CostOutsideTheAcceptedRangeIsInvalidFormat) {
-  const KdfParams rejected[] = {{8191, 1, 1}, {1048577, 1, 1}, {0, 1, 1},     {8192, 0, 1},
-                                {8192, 11, 1}, {8192, 1, 0},   {8192, 1, 9},  {0xFFFFFFFF, 10, 8}};
+  const KdfParams rejected[] = {{8191, 1, 1},  {1048577, 1, 1}, {0, 1, 1},    {8192, 0, 1},
+                                {8192, 11, 1}, {8192, 1, 0},    {8192, 1, 9}, {0xFFFFFFFF, 10, 8}};
   for (const KdfParams& cost : rejected) {
-    SCOPED_TRACE(::testing::PrintToString(std::vector<std::uint32_t>{
-        cost.memory_kib, cost.iterations, cost.parallelism}));
+    SCOPED_TRACE(::testing::PrintToString(
+        std::vector<std::uint32_t>{cost.memory_kib, cost.iterations, cost.parallelism}));
     VaultHeader h = header_;
     h.kdf_params = cost;
     auto kek = derive_kek(password_, recovery_, h);
@@ -258,9 +260,9 @@ class UnwrapTest : public KeyDerivationTest {
 };
 
 TEST_F(UnwrapTest, WrongPasswordOrRecoveryKeyIsWrongCredentials) {
-  expect_wrong_credentials(derive(testing::bytes_of("correct horse battery stapl3"), recovery_,
-                                  sealed_),
-                           sealed_, "other password");
+  expect_wrong_credentials(
+      derive(testing::bytes_of("correct horse battery stapl3"), recovery_, sealed_), sealed_,
+      "other password");
   expect_wrong_credentials(derive(password_, key_filled(1), sealed_), sealed_,
                            "other recovery key");
 }

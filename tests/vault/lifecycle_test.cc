@@ -49,9 +49,10 @@ TEST_F(LifecycleTest, NewVaultIsAnEmptySixtyFourKibFileThatUnlocksAndReopens) {
   ASSERT_TRUE(unlocked.ok()) << error_message(unlocked.error());
   EXPECT_EQ(unlocked.value().records, data);
   EXPECT_EQ(unlocked.value().header, created_.open_vault.header);
-  EXPECT_EQ(std::vector<std::uint8_t>(unlocked.value().dek.data(), unlocked.value().dek.data() + 32),
-            std::vector<std::uint8_t>(created_.open_vault.dek.data(),
-                                      created_.open_vault.dek.data() + 32));
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(unlocked.value().dek.data(), unlocked.value().dek.data() + 32),
+      std::vector<std::uint8_t>(created_.open_vault.dek.data(),
+                                created_.open_vault.dek.data() + 32));
 
   auto reopened = open_with_dek(created_.open_vault.dek.span(), created_.file);
   ASSERT_TRUE(reopened.ok()) << error_message(reopened.error());
@@ -84,11 +85,10 @@ TEST_F(LifecycleTest, UnlockReportsTheFirstFailingStep) {
   const std::vector<Case> cases = {
       {"garbage file wins over a malformed key", kPassword, "TBRK-nonsense", garbage,
        ErrorKind::InvalidFormat},
-      {"malformed key wins over a short password", short_password, "TBRK-nonsense",
-       created_.file, ErrorKind::InvalidRecoveryKey},
+      {"malformed key wins over a short password", short_password, "TBRK-nonsense", created_.file,
+       ErrorKind::InvalidRecoveryKey},
       {"short password", short_password, recovery_key_, created_.file, ErrorKind::InvalidInput},
-      {"wrong password", wrong_password, recovery_key_, created_.file,
-       ErrorKind::WrongCredentials},
+      {"wrong password", wrong_password, recovery_key_, created_.file, ErrorKind::WrongCredentials},
       {"wrong recovery key", kPassword, other_key, created_.file, ErrorKind::WrongCredentials},
   };
   for (const auto& c : cases) {

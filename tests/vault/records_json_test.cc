@@ -357,12 +357,16 @@ TEST(ReadVaultJson, DecodesEscapesToTheirCharacters) {
     std::string expected;  // the member's value after reading
   };
   const EscapeCase cases[] = {
-      {R"(\uD83D\uDE00)", "\xF0\x9F\x98\x80"},              // U+1F600, a surrogate pair
-      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},              // the same in lower case
-      {R"(\uD800\uDC00)", "\xF0\x90\x80\x80"},              // U+10000, the first pair
-      {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},              // U+10FFFF, the last pair
-      {R"(a\uD834\uDD1Eb)", "a\xF0\x9D\x84\x9E" "b"},       // U+1D11E between letters
-      {R"(\u00e9\u20AC\u0041)", "\xC3\xA9\xE2\x82\xAC" "A"},  // two and three bytes, ASCII
+      {R"(\uD83D\uDE00)", "\xF0\x9F\x98\x80"},  // U+1F600, a surrogate pair
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},  // the same in lower case
+      {R"(\uD800\uDC00)", "\xF0\x90\x80\x80"},  // U+10000, the first pair
+      {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},  // U+10FFFF, the last pair
+      {R"(a\uD834\uDD1Eb)",
+       "a\xF0\x9D\x84\x9E"
+       "b"},  // U+1D11E between letters
+      {R"(\u00e9\u20AC\u0041)",
+       "\xC3\xA9\xE2\x82\xAC"
+       "A"},  // two and three bytes, ASCII
       {R"(\uFFFD\uFEFF)", "\xEF\xBF\xBD\xEF\xBB\xBF"},
       {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"},
       {R"(\u0000)", std::string(1, '\0')},
@@ -379,8 +383,8 @@ TEST(ReadVaultJson, DecodesEscapesToTheirCharacters) {
       (member == 1 ? entry.name : entry.chain_id) = expected;
       const std::string payload = with_entry(json);
       const std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
-      for (const std::size_t piece : {payload.size(), std::size_t{1}, std::size_t{3},
-                                      std::size_t{7}}) {
+      for (const std::size_t piece :
+           {payload.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
         SCOPED_TRACE(piece);
         testing::SplitJson pieces(bytes, piece);
         const Result<VaultData> read = read_vault_json(pieces, kMaxEntries);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes/hex.h"
 #include "entries/phrase_seal.h"
 #include "native/methods.h"
 #include "native/slot.h"
 #include "support/seams.h"
-#include "bytes/hex.h"
 #include "text/white_space.h"
 #include "vault/file_format.h"
 #include "wipe_check/freed_memory_scanner.h"
@@ -148,8 +148,8 @@ TEST_F(EntriesWipeTest, DeletingOnSuccessOnFailureAndWithTheRandomSourceFailing)
     testing::FailingRandom failing(fail_at);
     testing::ScopedRandom scope(failing);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
-    EXPECT_TRUE(
-        nothing_left_in(scan_while([&] { failure = failure_of(methods::delete_entry(slot, id)); })));
+    EXPECT_TRUE(nothing_left_in(
+        scan_while([&] { failure = failure_of(methods::delete_entry(slot, id)); })));
     if (failure == std::nullopt) {
       EXPECT_GE(fail_at, 2) << "a delete re-seals: padding and nonce";
       break;
@@ -160,13 +160,14 @@ TEST_F(EntriesWipeTest, DeletingOnSuccessOnFailureAndWithTheRandomSourceFailing)
   for (const char* missing : {"", "unknown", id.c_str()}) {
     SCOPED_TRACE(missing);
     std::optional<ErrorKind> failure;
-    EXPECT_TRUE(
-        nothing_left_in(scan_while([&] { failure = failure_of(methods::delete_entry(slot, missing)); })));
+    EXPECT_TRUE(nothing_left_in(
+        scan_while([&] { failure = failure_of(methods::delete_entry(slot, missing)); })));
     EXPECT_EQ(failure, ErrorKind::EntryNotFound);
   }
   methods::lock(slot);
   std::optional<ErrorKind> locked;
-  EXPECT_TRUE(nothing_left_in(scan_while([&] { locked = failure_of(methods::delete_entry(slot, id)); })));
+  EXPECT_TRUE(
+      nothing_left_in(scan_while([&] { locked = failure_of(methods::delete_entry(slot, id)); })));
   EXPECT_EQ(locked, ErrorKind::Locked);
 }
 
@@ -264,8 +265,9 @@ TEST_F(EntriesWipeTest, RevealingFromDamagedStoredPhrases) {
   for (std::size_t i = 0; i < std::size(damages); ++i) {
     SCOPED_TRACE(damages[i].name);
     std::optional<ErrorKind> failure;
-    EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::reveal_word(slot, open_vault.records.entries[i].id, 23)); })));
+    EXPECT_TRUE(nothing_left_in(scan_while([&] {
+      failure = failure_of(methods::reveal_word(slot, open_vault.records.entries[i].id, 23));
+    })));
     EXPECT_EQ(failure, damages[i].failure);
   }
 }

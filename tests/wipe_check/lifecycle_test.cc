@@ -105,8 +105,9 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
     RepeatableRandom again(kSeed);
     testing::ScopedRandom scope(again);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
-    EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::create_vault(slot, s.password, s.recovery_key.view())); })));
+    EXPECT_TRUE(nothing_left_in(scan_while([&] {
+      failure = failure_of(methods::create_vault(slot, s.password, s.recovery_key.view()));
+    })));
     ASSERT_EQ(failure, std::nullopt);
     const Result<SecretBytes> installed = methods::export_dek(slot);
     ASSERT_TRUE(installed.ok());
@@ -119,8 +120,9 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
     RepeatableRandom failing(kSeed, fail_at);
     testing::ScopedRandom scope(failing);
     std::optional<ErrorKind> failure;
-    EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::create_vault(slot, s.password, s.recovery_key.view())); })));
+    EXPECT_TRUE(nothing_left_in(scan_while([&] {
+      failure = failure_of(methods::create_vault(slot, s.password, s.recovery_key.view()));
+    })));
     EXPECT_EQ(failure, ErrorKind::RandomUnavailable);
   }
 
@@ -140,8 +142,8 @@ TEST_F(LifecycleWipeTest, CreatingThroughTheMethod) {
     SCOPED_TRACE("recovery key with a wrong check group");
     const SecretText key = with_wrong_check_group(s.recovery_key);
     std::optional<ErrorKind> failure;
-    EXPECT_TRUE(nothing_left_in(
-        scan_while([&] { failure = failure_of(methods::create_vault(slot, s.password, key.view())); })));
+    EXPECT_TRUE(nothing_left_in(scan_while(
+        [&] { failure = failure_of(methods::create_vault(slot, s.password, key.view())); })));
     EXPECT_EQ(failure, ErrorKind::InvalidRecoveryKey);
   }
 }
@@ -188,8 +190,9 @@ TEST_F(LifecycleWipeTest, UnlockingOnSuccessAndOnEveryFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<ErrorKind> failure = ErrorKind::Internal;
-    EXPECT_TRUE(nothing_left_in(scan_while(
-        [&] { failure = failure_of(methods::unlock_vault(slot, c.password, c.recovery_key, c.file)); })));
+    EXPECT_TRUE(nothing_left_in(scan_while([&] {
+      failure = failure_of(methods::unlock_vault(slot, c.password, c.recovery_key, c.file));
+    })));
     EXPECT_EQ(failure, c.failure);
   }
 }
@@ -265,7 +268,8 @@ TEST_F(LifecycleWipeTest, ReplacingAVaultAndLocking) {
   ASSERT_EQ(failure, std::nullopt);
 
   // The slot's storage outlives the vault it held: locking must wipe the key there.
-  ASSERT_TRUE(slot_storage_holds(slot, second_dek.span())) << "the check cannot see the installed key";
+  ASSERT_TRUE(slot_storage_holds(slot, second_dek.span()))
+      << "the check cannot see the installed key";
   EXPECT_TRUE(nothing_left_in(scan_while([this] { methods::lock(slot); })));
   EXPECT_FALSE(slot_storage_holds(slot, second_dek.span()));
 }

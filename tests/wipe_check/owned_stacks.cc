@@ -111,8 +111,7 @@ void* run_start(void* start) {
 }
 
 // Starts `work` on a thread over `stack`; false when it could not be started.
-bool launch(std::uint8_t* stack, std::function<void()> work, VectorFile& registers,
-            pthread_t& id) {
+bool launch(std::uint8_t* stack, std::function<void()> work, VectorFile& registers, pthread_t& id) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   auto* job = new Job{std::move(work), &registers};
@@ -134,9 +133,8 @@ void search(const OwnedStack& stack, StackReport& report) {
   ++report.stacks;
   for (std::string& line : secrets_in(used, stack.name)) report.findings.push_back(std::move(line));
   if (stack.registers) {
-    const std::string where =
-        "the vector registers (" + std::string(vector_file_name()) + ") of " + stack.thread +
-        " as its work returned";
+    const std::string where = "the vector registers (" + std::string(vector_file_name()) + ") of " +
+                              stack.thread + " as its work returned";
     for (std::string& line : secrets_in(stack.registers->used(), where)) {
       report.findings.push_back(std::move(line));
     }

@@ -149,8 +149,7 @@ void watch_last_blocks(const std::vector<std::uint8_t>& memory, std::uint32_t la
     const std::uint8_t* made = &memory[(lane * lane_blocks + lane_blocks - 1) * kBlock];
     for (std::size_t i = 0; i < kBlock; ++i) all_lanes[i] ^= made[i];
     for (std::size_t at = 0; at < kBlock; at += kPiece) {
-      watch("Argon2id last block of lane " + std::to_string(lane) + ", bytes " +
-                std::to_string(at),
+      watch("Argon2id last block of lane " + std::to_string(lane) + ", bytes " + std::to_string(at),
             std::span<const std::uint8_t>(made + at, kPiece));
     }
   }
@@ -275,7 +274,8 @@ TEST_F(StackWipeTest, KeyDerivationAndTheMethodsThatHandleSecrets) {
       // the reveal first, while the vault with the entry is installed
       {"revealing the first and the last word",
        [&] {
-         return methods::reveal_word(slot, entry_id, 0).ok() && methods::reveal_word(slot, entry_id, 23).ok();
+         return methods::reveal_word(slot, entry_id, 0).ok() &&
+                methods::reveal_word(slot, entry_id, 23).ok();
        }},
       // what `tindlebox check` and the duplicate search of `add` call: each opens every phrase
       {"checking every entry",

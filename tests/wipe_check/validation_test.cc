@@ -75,7 +75,8 @@ TEST_F(ValidationWipeTest, EveryVerdictLeavesNothing) {
     bool answered = false;
     bool valid = false;
     EXPECT_TRUE(nothing_left_in(scan_while([&] {
-      const Result<std::string> document = result_text(methods::validate_mnemonic(bytes_of(c.phrase)));
+      const Result<std::string> document =
+          result_text(methods::validate_mnemonic(bytes_of(c.phrase)));
       answered = document.ok();
       valid = answered && document.value().starts_with("{\"valid\":true");
     })));

@@ -71,8 +71,7 @@ TEST_F(VaultPayloadWipeTest, ReadingATextLeavesNoCopyOfItBehind) {
   const std::string json = payload_with_marker("1");
   const Bytes exact(json.begin(), json.end());
   bool read = false;
-  EXPECT_TRUE(nothing_left_in(
-      scan_while([&] { read = read_vault_json(exact).ok(); })));
+  EXPECT_TRUE(nothing_left_in(scan_while([&] { read = read_vault_json(exact).ok(); })));
   EXPECT_TRUE(read);
 }
 

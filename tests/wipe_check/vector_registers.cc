@@ -14,8 +14,8 @@ namespace tindlebox::wipe_check {
 namespace {
 
 // What fills the registers: no secret has this shape.
-alignas(64) constexpr std::uint8_t kFiller[256] = {
-    0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
+alignas(64) constexpr std::uint8_t kFiller[256] = {0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a,
+                                                   0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
 
 #if defined(__x86_64__)
 enum class Unit { sse, avx, avx512, avx512bw };
@@ -196,7 +196,8 @@ bool has_d32() noexcept {
           "kxorw %%k6, %%k6, %%k6\n\tkxorw %%k7, %%k7, %%k7"
           :
           : "r"(kFiller)
-          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+            "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
       break;
     case Unit::avx:
       __asm__ __volatile__(
@@ -218,7 +219,8 @@ bool has_d32() noexcept {
           "vmovdqu (%0), %%ymm15\n\t"
           :
           : "r"(kFiller)
-          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+            "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
       break;
     case Unit::sse:
       __asm__ __volatile__(
@@ -240,7 +242,8 @@ bool has_d32() noexcept {
           "movdqu (%0), %%xmm15\n\t"
           :
           : "r"(kFiller)
-          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+            "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
       break;
   }
 }
@@ -354,17 +357,17 @@ const char* vector_file_name() noexcept {
 [[gnu::noinline]] void read_vector_registers(VectorFile& file) noexcept {
   std::uint8_t* out = file.bytes.data();
   __asm__ __volatile__(
-          "st1 {v0.16b, v1.16b, v2.16b, v3.16b}, [%0], #64\n\t"
-          "st1 {v4.16b, v5.16b, v6.16b, v7.16b}, [%0], #64\n\t"
-          "st1 {v8.16b, v9.16b, v10.16b, v11.16b}, [%0], #64\n\t"
-          "st1 {v12.16b, v13.16b, v14.16b, v15.16b}, [%0], #64\n\t"
-          "st1 {v16.16b, v17.16b, v18.16b, v19.16b}, [%0], #64\n\t"
-          "st1 {v20.16b, v21.16b, v22.16b, v23.16b}, [%0], #64\n\t"
-          "st1 {v24.16b, v25.16b, v26.16b, v27.16b}, [%0], #64\n\t"
-          "st1 {v28.16b, v29.16b, v30.16b, v31.16b}, [%0], #64\n\t"
-          : "+r"(out)
-          :
-          : "memory");
+      "st1 {v0.16b, v1.16b, v2.16b, v3.16b}, [%0], #64\n\t"
+      "st1 {v4.16b, v5.16b, v6.16b, v7.16b}, [%0], #64\n\t"
+      "st1 {v8.16b, v9.16b, v10.16b, v11.16b}, [%0], #64\n\t"
+      "st1 {v12.16b, v13.16b, v14.16b, v15.16b}, [%0], #64\n\t"
+      "st1 {v16.16b, v17.16b, v18.16b, v19.16b}, [%0], #64\n\t"
+      "st1 {v20.16b, v21.16b, v22.16b, v23.16b}, [%0], #64\n\t"
+      "st1 {v24.16b, v25.16b, v26.16b, v27.16b}, [%0], #64\n\t"
+      "st1 {v28.16b, v29.16b, v30.16b, v31.16b}, [%0], #64\n\t"
+      : "+r"(out)
+      :
+      : "memory");
   file.size = 32 * 16;
 }
 
@@ -373,23 +376,24 @@ const char* vector_file_name() noexcept {
 [[gnu::noinline]] void fill_vector_registers() noexcept {
   const std::uint64_t filler = 0x5a5a5a5a5a5a5a5aull;
   __asm__ __volatile__(
-          "ld1 {v0.16b, v1.16b, v2.16b, v3.16b}, [%0]\n\t"
-          "ld1 {v4.16b, v5.16b, v6.16b, v7.16b}, [%0]\n\t"
-          "ld1 {v16.16b, v17.16b, v18.16b, v19.16b}, [%0]\n\t"
-          "ld1 {v20.16b, v21.16b, v22.16b, v23.16b}, [%0]\n\t"
-          "ld1 {v24.16b, v25.16b, v26.16b, v27.16b}, [%0]\n\t"
-          "ld1 {v28.16b, v29.16b, v30.16b, v31.16b}, [%0]\n\t"
-          "mov v8.d[1], %1\n\t"
-          "mov v9.d[1], %1\n\t"
-          "mov v10.d[1], %1\n\t"
-          "mov v11.d[1], %1\n\t"
-          "mov v12.d[1], %1\n\t"
-          "mov v13.d[1], %1\n\t"
-          "mov v14.d[1], %1\n\t"
-          "mov v15.d[1], %1\n\t"
-          :
-          : "r"(kFiller), "r"(filler)
-          : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31", "memory");
+      "ld1 {v0.16b, v1.16b, v2.16b, v3.16b}, [%0]\n\t"
+      "ld1 {v4.16b, v5.16b, v6.16b, v7.16b}, [%0]\n\t"
+      "ld1 {v16.16b, v17.16b, v18.16b, v19.16b}, [%0]\n\t"
+      "ld1 {v20.16b, v21.16b, v22.16b, v23.16b}, [%0]\n\t"
+      "ld1 {v24.16b, v25.16b, v26.16b, v27.16b}, [%0]\n\t"
+      "ld1 {v28.16b, v29.16b, v30.16b, v31.16b}, [%0]\n\t"
+      "mov v8.d[1], %1\n\t"
+      "mov v9.d[1], %1\n\t"
+      "mov v10.d[1], %1\n\t"
+      "mov v11.d[1], %1\n\t"
+      "mov v12.d[1], %1\n\t"
+      "mov v13.d[1], %1\n\t"
+      "mov v14.d[1], %1\n\t"
+      "mov v15.d[1], %1\n\t"
+      :
+      : "r"(kFiller), "r"(filler)
+      : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18", "v19", "v20", "v21",
+        "v22", "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31", "memory");
 }
 
 [[gnu::noinline]] void plant_in_highest_register(std::span<const std::uint8_t> secret) noexcept {

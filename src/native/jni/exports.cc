@@ -27,13 +27,12 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeA
     TB_ASSIGN_OR_RETURN(const SecretText name_text, read_text(env, name));
     TB_ASSIGN_OR_RETURN(const SecretText chain_id_text, read_text(env, chain_id));
     TB_ASSIGN_OR_RETURN(const SecretBytes phrase_bytes, read_byte_array(env, phrase));
-    return methods::add_entry(process_slot(), name_text.view(), chain_id_text.view(),
-                              phrase_bytes);
+    return methods::add_entry(process_slot(), name_text.view(), chain_id_text.view(), phrase_bytes);
   });
 }
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeCoreVersion(JNIEnv* env,
-                                                                                         jclass) {
+                                                                                        jclass) {
   return run_method(env, [] { return Result<std::string_view>(methods::core_version()); });
 }
 
@@ -54,8 +53,8 @@ JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeD
   });
 }
 
-JNIEXPORT jbyteArray JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv* env,
-                                                                                          jclass) {
+JNIEXPORT jbyteArray JNICALL
+Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(JNIEnv* env, jclass) {
   return run_method(env, [] { return methods::export_dek(process_slot()); });
 }
 
@@ -65,7 +64,7 @@ Java_xyz_veridune_tindlebox_core_NativeCore_nativeGenerateRecoveryKey(JNIEnv* en
 }
 
 JNIEXPORT jboolean JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeIsUnlocked(JNIEnv*,
-                                                                                         jclass) {
+                                                                                        jclass) {
   return methods::is_unlocked(process_slot()) ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -83,8 +82,8 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpen
 }
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(JNIEnv* env,
-                                                                                      jclass,
-                                                                                      jstring text) {
+                                                                                     jclass,
+                                                                                     jstring text) {
   return run_method(env, [&]() -> Result<SecretText> {
     TB_ASSIGN_OR_RETURN(const SecretText content, read_text(env, text));
     return methods::qr_matrix(content.view());
@@ -108,7 +107,7 @@ JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeSecu
 }
 
 JNIEXPORT jstring JNICALL Java_xyz_veridune_tindlebox_core_NativeCore_nativeSummary(JNIEnv* env,
-                                                                                     jclass) {
+                                                                                    jclass) {
   return run_method(env, [] { return methods::summary(process_slot()); });
 }
 

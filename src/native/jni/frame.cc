@@ -31,8 +31,8 @@ bool is_java_string(JNIEnv* env, jstring text) noexcept {
   jclass actual_class = env->GetObjectClass(text);
   bool is_string = false;
   if (actual_class != nullptr && !env->ExceptionCheck()) {
-    is_string = env->IsAssignableFrom(actual_class, string_class) == JNI_TRUE &&
-                !env->ExceptionCheck();
+    is_string =
+        env->IsAssignableFrom(actual_class, string_class) == JNI_TRUE && !env->ExceptionCheck();
   }
   delete_local(env, actual_class);
   delete_local(env, string_class);

@@ -65,9 +65,9 @@ inline jbyteArray make_result(JNIEnv* env, const SecretBytes& bytes) noexcept {
 // A typed result (summary, security information, mnemonic verdict, vault id) as the text of
 // native/documents.h; Internal thrown when that text cannot be written.
 template <class T>
-  requires requires(const T& typed) {
-    { result_text(typed) } -> std::same_as<Result<std::string>>;
-  }
+requires requires(const T& typed) {
+  { result_text(typed) } -> std::same_as<Result<std::string>>;
+}
 jstring make_result(JNIEnv* env, const T& typed) noexcept {
   Result<std::string> text = CoreError::Internal();
   try {
@@ -88,7 +88,8 @@ jstring make_result(JNIEnv* env, const T& typed) noexcept {
 template <class T>
 concept UndoneUnlessDelivered = requires(const T& outcome) {
   { outcome.bytes() } -> std::convertible_to<std::span<const std::uint8_t>>;
-  { outcome.not_delivered() } noexcept;
+  { outcome.not_delivered() }
+  noexcept;
 };
 
 template <UndoneUnlessDelivered T>

@@ -16,8 +16,8 @@ char* __wrap_gettext(const char* text) {  // NOLINT(bugprone-reserved-identifier
   return const_cast<char*>(text);         // NOLINT(cppcoreguidelines-pro-type-const-cast)
 }
 // One text for every error number, from no catalog.
-char* __wrap_strerror(int) {                         // NOLINT(bugprone-reserved-identifier)
-  static char text[] = "system error";               // NOLINT(cppcoreguidelines-avoid-c-arrays)
+char* __wrap_strerror(int) {            // NOLINT(bugprone-reserved-identifier)
+  static char text[] = "system error";  // NOLINT(cppcoreguidelines-avoid-c-arrays)
   return text;
 }
 

@@ -19,12 +19,15 @@ using testing::FakeJvm;
 
 constexpr char16_t kBytesMessage[] =
     u"Eingabe ist ungültig: Byte-Eingabe konnte nicht gelesen werden";
-constexpr char16_t kTextMessage[] = u"Eingabe ist ungültig: Text-Eingabe konnte nicht gelesen werden";
+constexpr char16_t kTextMessage[] =
+    u"Eingabe ist ungültig: Text-Eingabe konnte nicht gelesen werden";
 constexpr char16_t kLockedMessage[] = u"Vault ist gesperrt";
 
 class ExportsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Java_xyz_veridune_tindlebox_core_NativeCore_nativeLock(nullptr, nullptr); }
+  void SetUp() override {
+    Java_xyz_veridune_tindlebox_core_NativeCore_nativeLock(nullptr, nullptr);
+  }
   void TearDown() override {
     EXPECT_TRUE(jvm.violations.empty()) << ::testing::PrintToString(jvm.violations);
     EXPECT_EQ(jvm.live_class_refs(), 0);
@@ -52,16 +55,62 @@ TEST_F(ExportsTest, EveryNullArgumentIsReportedByItsKind) {
     const char16_t* message;
   };
   const std::vector<Case> cases = {
-      {"AddEntry", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(e, nullptr, nullptr, nullptr, nullptr); }, kTextMessage},
-      {"CreateVault", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeCreateVault(e, nullptr, nullptr, nullptr); }, kBytesMessage},
-      {"DeleteEntry", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(e, nullptr, nullptr); }, kTextMessage},
-      {"OpenWithDek", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(e, nullptr, nullptr, nullptr); }, kBytesMessage},
-      {"QrMatrix", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(e, nullptr, nullptr); }, kTextMessage},
-      {"RevealWord", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(e, nullptr, nullptr, -1); }, kTextMessage},
-      {"SecurityInfo", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeSecurityInfo(e, nullptr, nullptr); }, kBytesMessage},
-      {"UnlockVault", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(e, nullptr, nullptr, nullptr, nullptr); }, kBytesMessage},
-      {"ValidateMnemonic", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeValidateMnemonic(e, nullptr, nullptr); }, kBytesMessage},
-      {"VaultId", [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeVaultId(e, nullptr, nullptr); }, kBytesMessage},
+      {"AddEntry",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeAddEntry(e, nullptr, nullptr,
+                                                                           nullptr, nullptr);
+       },
+       kTextMessage},
+      {"CreateVault",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeCreateVault(e, nullptr, nullptr,
+                                                                              nullptr);
+       },
+       kBytesMessage},
+      {"DeleteEntry",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(e, nullptr, nullptr);
+       },
+       kTextMessage},
+      {"OpenWithDek",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeOpenWithDek(e, nullptr, nullptr,
+                                                                              nullptr);
+       },
+       kBytesMessage},
+      {"QrMatrix",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(e, nullptr, nullptr);
+       },
+       kTextMessage},
+      {"RevealWord",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(e, nullptr, nullptr,
+                                                                             -1);
+       },
+       kTextMessage},
+      {"SecurityInfo",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeSecurityInfo(e, nullptr, nullptr);
+       },
+       kBytesMessage},
+      {"UnlockVault",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeUnlockVault(e, nullptr, nullptr,
+                                                                              nullptr, nullptr);
+       },
+       kBytesMessage},
+      {"ValidateMnemonic",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeValidateMnemonic(e, nullptr,
+                                                                                   nullptr);
+       },
+       kBytesMessage},
+      {"VaultId",
+       [](JNIEnv* e) {
+         return Java_xyz_veridune_tindlebox_core_NativeCore_nativeVaultId(e, nullptr, nullptr);
+       },
+       kBytesMessage},
   };
   for (const Case& c : cases) EXPECT_EQ(thrown_by(c.call), c.message) << c.method;
 }
@@ -107,10 +156,20 @@ TEST_F(ExportsTest, ArgumentsAreReadInOrderUpToTheFirstUnreadable) {
 
 TEST_F(ExportsTest, LockedLibrary) {
   const std::function<jobject(JNIEnv*)> calls[] = {
-      [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeSummary(e, nullptr); },
-      [](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(e, nullptr); },
-      [&](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(e, nullptr, jvm.string(u"id")); },
-      [&](JNIEnv* e) { return Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(e, nullptr, jvm.string(u"id"), 0); },
+      [](JNIEnv* e) {
+        return Java_xyz_veridune_tindlebox_core_NativeCore_nativeSummary(e, nullptr);
+      },
+      [](JNIEnv* e) {
+        return Java_xyz_veridune_tindlebox_core_NativeCore_nativeExportDek(e, nullptr);
+      },
+      [&](JNIEnv* e) {
+        return Java_xyz_veridune_tindlebox_core_NativeCore_nativeDeleteEntry(e, nullptr,
+                                                                             jvm.string(u"id"));
+      },
+      [&](JNIEnv* e) {
+        return Java_xyz_veridune_tindlebox_core_NativeCore_nativeRevealWord(e, nullptr,
+                                                                            jvm.string(u"id"), 0);
+      },
   };
   for (const auto& call : calls) EXPECT_EQ(thrown_by(call), kLockedMessage);
   EXPECT_EQ(thrown_by([&](JNIEnv* e) {
@@ -131,7 +190,8 @@ TEST_F(ExportsTest, StatusMethodsNeverTouchTheRuntime) {
 }
 
 TEST_F(ExportsTest, TextResults) {
-  jstring version = Java_xyz_veridune_tindlebox_core_NativeCore_nativeCoreVersion(jvm.env(), nullptr);
+  jstring version =
+      Java_xyz_veridune_tindlebox_core_NativeCore_nativeCoreVersion(jvm.env(), nullptr);
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(jvm.string_value(version), u"0.2.0");
 
@@ -145,8 +205,8 @@ TEST_F(ExportsTest, TextResults) {
 
 TEST_F(ExportsTest, UnpairedSurrogateReachesTheOperationAsOneReplacementCharacter) {
   const auto matrix_of = [&](std::u16string text) {
-    jstring matrix = Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(
-        jvm.env(), nullptr, jvm.string(text));
+    jstring matrix = Java_xyz_veridune_tindlebox_core_NativeCore_nativeQrMatrix(jvm.env(), nullptr,
+                                                                                jvm.string(text));
     EXPECT_NE(matrix, nullptr);
     return matrix == nullptr ? std::u16string() : jvm.string_value(matrix);
   };

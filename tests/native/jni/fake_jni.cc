@@ -18,9 +18,7 @@ struct FakeObject {
   bool deleted = false;
 };
 
-std::string runtime_modified_utf8(std::u16string_view units) {
-  return java_modified_utf8(units);
-}
+std::string runtime_modified_utf8(std::u16string_view units) { return java_modified_utf8(units); }
 
 bool runtime_decode_modified_utf8(std::string_view bytes, std::u16string& units) {
   units.clear();
@@ -87,7 +85,7 @@ struct Callbacks {
       return JNI_TRUE;  // the answer is worthless with an exception pending
     }
     return a->class_name == b->class_name || b->class_name == "java/lang/Object" ? JNI_TRUE
-                                                                                : JNI_FALSE;
+                                                                                 : JNI_FALSE;
   }
 
   static const char* GetStringUTFChars(JNIEnv* env, jstring str, jboolean* is_copy) {
@@ -95,7 +93,8 @@ struct Callbacks {
     j.enter("GetStringUTFChars");
     FakeObject* o = j.object(str, "GetStringUTFChars");
     if (o == nullptr) return nullptr;
-    if (o->kind != FakeObject::Kind::kString) j.violations.push_back("GetStringUTFChars: no string");
+    if (o->kind != FakeObject::Kind::kString)
+      j.violations.push_back("GetStringUTFChars: no string");
     if (j.faults.get_string_utf_chars_fails) {
       j.raise("java/lang/OutOfMemoryError", u"");
       return nullptr;
@@ -157,10 +156,16 @@ struct Callbacks {
       j.violations.push_back("NewStringUTF: not modified UTF-8");
     }
     switch (j.faults.new_string_utf) {
-      case MakeMode::kWorks: break;
-      case MakeMode::kNullWithException: j.raise("java/lang/OutOfMemoryError", u""); return nullptr;
-      case MakeMode::kNullWithoutException: return nullptr;
-      case MakeMode::kObjectWithException: j.raise("java/lang/OutOfMemoryError", u""); break;
+      case MakeMode::kWorks:
+        break;
+      case MakeMode::kNullWithException:
+        j.raise("java/lang/OutOfMemoryError", u"");
+        return nullptr;
+      case MakeMode::kNullWithoutException:
+        return nullptr;
+      case MakeMode::kObjectWithException:
+        j.raise("java/lang/OutOfMemoryError", u"");
+        break;
     }
     FakeObject o;
     o.kind = FakeObject::Kind::kString;
@@ -174,10 +179,16 @@ struct Callbacks {
     j.enter("NewByteArray");
     if (j.on_new_byte_array) j.on_new_byte_array();
     switch (j.faults.new_byte_array) {
-      case MakeMode::kWorks: break;
-      case MakeMode::kNullWithException: j.raise("java/lang/OutOfMemoryError", u""); return nullptr;
-      case MakeMode::kNullWithoutException: return nullptr;
-      case MakeMode::kObjectWithException: j.raise("java/lang/OutOfMemoryError", u""); break;
+      case MakeMode::kWorks:
+        break;
+      case MakeMode::kNullWithException:
+        j.raise("java/lang/OutOfMemoryError", u"");
+        return nullptr;
+      case MakeMode::kNullWithoutException:
+        return nullptr;
+      case MakeMode::kObjectWithException:
+        j.raise("java/lang/OutOfMemoryError", u"");
+        break;
     }
     FakeObject o;
     o.kind = FakeObject::Kind::kByteArray;

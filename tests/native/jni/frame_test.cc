@@ -20,7 +20,8 @@ using testing::MakeMode;
 
 constexpr char16_t kBytesMessage[] =
     u"Eingabe ist ungültig: Byte-Eingabe konnte nicht gelesen werden";
-constexpr char16_t kTextMessage[] = u"Eingabe ist ungültig: Text-Eingabe konnte nicht gelesen werden";
+constexpr char16_t kTextMessage[] =
+    u"Eingabe ist ungültig: Text-Eingabe konnte nicht gelesen werden";
 constexpr char16_t kInternalMessage[] = u"Interner Fehler";
 constexpr char kIllegalState[] = "java/lang/IllegalStateException";
 
@@ -80,7 +81,9 @@ TEST_F(FrameTest, UnreadableByteArrays) {
 
 TEST_F(FrameTest, TextsArriveAsTheirUtf8) {
   EXPECT_EQ(read(u""), "");
-  EXPECT_EQ(read(u"Grüße, Zürich"), "Gr\xC3\xBC\xC3\x9F" "e, Z\xC3\xBCrich");
+  EXPECT_EQ(read(u"Grüße, Zürich"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e, Z\xC3\xBCrich");
   EXPECT_EQ(read(u"\U0001F600 und \U0010FFFF"), "\xF0\x9F\x98\x80 und \xF4\x8F\xBF\xBF");
   EXPECT_EQ(read(std::u16string(u"a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(jvm.count_calls("ReleaseStringUTFChars"), jvm.count_calls("GetStringUTFChars"));
@@ -92,13 +95,17 @@ TEST_F(FrameTest, TextsArriveAsTheirUtf8) {
 TEST_F(FrameTest, TheRuntimesCopyOfATextIsZeroedBeforeItGoesBack) {
   const std::u16string texts[] = {
       u"TBRK-ABCDE-FGHIJ-KLMNO-PQRST-UVWXY-Z2345-67ABC-DEFGH-IJKLM-NOPQR-STUVW-XYZ23",
-      std::u16string(u"a\0b", 3), u"Gr\u00fc\u00dfe \U0001F600", {u'x', char16_t{0xD800}}, u""};
+      std::u16string(u"a\0b", 3),
+      u"Gr\u00fc\u00dfe \U0001F600",
+      {u'x', char16_t{0xD800}},
+      u""};
   for (const std::u16string& units : texts) {
     SCOPED_TRACE(::testing::PrintToString(tindlebox::testing::runtime_modified_utf8(units)));
     jvm.released_utf_chars.clear();
     ASSERT_TRUE(jni::read_text(jvm.env(), jvm.string(units)).ok());
     ASSERT_EQ(jvm.released_utf_chars.size(), 1u);
-    EXPECT_EQ(jvm.released_utf_chars[0], std::string(tindlebox::testing::runtime_modified_utf8(units).size(), '\0'));
+    EXPECT_EQ(jvm.released_utf_chars[0],
+              std::string(tindlebox::testing::runtime_modified_utf8(units).size(), '\0'));
   }
   jvm.faults.utf_chars_not_a_copy = true;
   jvm.released_utf_chars.clear();
@@ -239,7 +246,8 @@ TEST_F(FrameTest, ThrownMessagesAreTheGermanTexts) {
   jvm.env()->ExceptionClear();
 
   // A detail is inserted verbatim, a NUL or a character beyond the BMP included.
-  jni::throw_core_error(jvm.env(), CoreError::InvalidMnemonic(std::string("a\0\xF0\x9F\x98\x80", 6)));
+  jni::throw_core_error(jvm.env(),
+                        CoreError::InvalidMnemonic(std::string("a\0\xF0\x9F\x98\x80", 6)));
   expect_thrown(std::u16string(u"BIP39-Phrase ist ungültig: a\0\U0001F600", 31));
   EXPECT_EQ(jvm.count_calls("FindClass"), 3);
 }
@@ -270,21 +278,23 @@ TEST_F(FrameTest, ThrowGivesUpQuietlyWhenTheRuntimeCannotThrow) {
 }
 
 TEST_F(FrameTest, RunMethodMakesTheResultOrThrows) {
-  jbyteArray bytes = jni::run_method(jvm.env(), [] { return Result<SecretBytes>(SecretBytes{1, 2}); });
+  jbyteArray bytes = jni::run_method(jvm.env(), [] {
+    return Result<SecretBytes>(SecretBytes{1, 2});
+  });
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(jvm.array_value(bytes), (std::vector<std::uint8_t>{1, 2}));
   EXPECT_FALSE(jvm.exception_pending());
 
-  jstring text = jni::run_method(jvm.env(), [] { return Result<std::string>(CoreError::Tampered()); });
+  jstring text =
+      jni::run_method(jvm.env(), [] { return Result<std::string>(CoreError::Tampered()); });
   EXPECT_EQ(text, nullptr);
   expect_thrown(u"Vault-Datei ist beschädigt oder manipuliert");
   jvm.env()->ExceptionClear();
 }
 
 TEST_F(FrameTest, NoCppExceptionEscapes) {
-  jstring out_of_memory = jni::run_method(jvm.env(), []() -> Result<std::string> {
-    throw std::bad_alloc();
-  });
+  jstring out_of_memory =
+      jni::run_method(jvm.env(), []() -> Result<std::string> { throw std::bad_alloc(); });
   EXPECT_EQ(out_of_memory, nullptr);
   expect_thrown(kInternalMessage);
   jvm.env()->ExceptionClear();

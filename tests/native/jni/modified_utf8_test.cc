@@ -51,8 +51,10 @@ TEST(ModifiedUtf8, EveryScalarValueMatchesTheRuntimeEncodingBothWays) {
     const std::string modified = java_modified_utf8(utf16_of(cp));
     const std::string utf8 = utf8_of(cp);
     ASSERT_TRUE(is_modified_utf8(modified)) << std::hex << static_cast<std::uint32_t>(cp);
-    ASSERT_EQ(str(modified_utf8_to_utf8(modified)), utf8) << std::hex << static_cast<std::uint32_t>(cp);
-    ASSERT_EQ(str(utf8_to_modified_utf8(utf8)), modified) << std::hex << static_cast<std::uint32_t>(cp);
+    ASSERT_EQ(str(modified_utf8_to_utf8(modified)), utf8)
+        << std::hex << static_cast<std::uint32_t>(cp);
+    ASSERT_EQ(str(utf8_to_modified_utf8(utf8)), modified)
+        << std::hex << static_cast<std::uint32_t>(cp);
   }
 }
 
@@ -135,11 +137,16 @@ TEST(ModifiedUtf8, EncodesHandWrittenInput) {
   const EncodeCase cases[] = {
       {"empty", "", ""},
       {"NUL alone", std::string("\0", 1), "\xC0\x80"},
-      {"NULs around text", std::string("\0a\0", 3), "\xC0\x80" "a\xC0\x80"},
+      {"NULs around text", std::string("\0a\0", 3),
+       "\xC0\x80"
+       "a\xC0\x80"},
       {"U+1F600", "\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},
       {"BMP untouched", "\xE2\x82\xAC\xC3\xA4", "\xE2\x82\xAC\xC3\xA4"},
       // Bytes that are not UTF-8 cannot be handed to the runtime; each becomes U+FFFD.
-      {"invalid byte", "a\xFF" "b", cat("a", kFffd, "b")},
+      {"invalid byte",
+       "a\xFF"
+       "b",
+       cat("a", kFffd, "b")},
       {"encoded surrogate", "\xED\xA0\x80", fffd(3)},
       {"truncated sequence", "\xF0\x9F\x98", fffd(3)},
   };
@@ -155,7 +162,7 @@ TEST(ModifiedUtf8, RecognisesOnlyWhatARuntimeProduces) {
   EXPECT_TRUE(is_modified_utf8("\xC0\x80"));
   EXPECT_TRUE(is_modified_utf8("\xED\xA0\xBD\xED\xB8\x80"));
   EXPECT_FALSE(is_modified_utf8(std::string("\0", 1)));
-  EXPECT_TRUE(is_modified_utf8("\xF0\x9F\x98\x80"));  // Android's form
+  EXPECT_TRUE(is_modified_utf8("\xF0\x9F\x98\x80"));   // Android's form
   EXPECT_FALSE(is_modified_utf8("\xF0\x8F\xBF\xBF"));  // overlong
   EXPECT_FALSE(is_modified_utf8("\xED\xA0\xBD"));
   EXPECT_FALSE(is_modified_utf8("\xED\xB8\x80"));

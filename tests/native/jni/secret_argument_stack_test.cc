@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fake_jni.h"
-#include "native/methods.h"
 #include "native/jni/process_slot.h"
+#include "native/methods.h"
 #include "native/slot.h"
 #include "support/seams.h"
 #include "wipe_check/owned_stacks.h"

@@ -212,7 +212,8 @@ TEST_F(UndeliveredChangeTest, AChangeWaitsForTheChangesOnTopOfIt) {
   const auto fail_with_a_change_on_top = [&](const char* name) {
     std::optional<Result<methods::ChangedFile>> on_top;
     jvm.on_new_byte_array = [&] {
-      if (!on_top) on_top.emplace(methods::add_entry(slot, name, "bitcoin", testing::bytes_of(kPhrase)));
+      if (!on_top)
+        on_top.emplace(methods::add_entry(slot, name, "bitcoin", testing::bytes_of(kPhrase)));
     };
     jvm.faults.new_byte_array = MakeMode::kNullWithException;
     EXPECT_EQ(java_add(u"Verloren"), nullptr);

@@ -14,9 +14,15 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kVaultMembers = {"schema", "created_at", "updated_at",
                                                            "entries"};
-constexpr std::array<std::string_view, 9> kEntryMembers = {
-    "id",         "name",       "chain_id",         "word_count",       "language",
-    "created_at", "last_verified_at", "phrase_nonce", "phrase_ciphertext"};
+constexpr std::array<std::string_view, 9> kEntryMembers = {"id",
+                                                           "name",
+                                                           "chain_id",
+                                                           "word_count",
+                                                           "language",
+                                                           "created_at",
+                                                           "last_verified_at",
+                                                           "phrase_nonce",
+                                                           "phrase_ciphertext"};
 
 // ---- Reading ----
 
