@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -526,9 +527,28 @@ void fill_two_segments(const FillContext& c, std::uint32_t pass, std::uint32_t s
 
 // Where the threads meet after each slice, and the lanes they take in between. The last to
 // arrive hands out the lanes afresh for the next slice. A party that never started is dropped.
+//
+// Two threads on two lanes are worth it only while both get a core: when one of them shares
+// its core with another busy program, it finishes each segment late and the other waits at
+// every meeting, and the pair is slower than one thread that interleaves both lanes. So the
+// thread that has waited at the meetings for half as long as it has worked takes both lanes
+// of every later slice, in turn block by block, and the other only meets. Which thread fills a
+// segment never changes what is written, so the tag is the same either way.
 class SliceMeeting {
  public:
+  static constexpr std::uint32_t kNobody = ~std::uint32_t{0};
+
   explicit SliceMeeting(std::uint32_t parties) : parties_(parties) {}
+
+  // A number for each thread that works, from 0.
+  std::uint32_t join() { return joined_.fetch_add(1, std::memory_order_relaxed); }
+
+  // The thread that fills every segment from now on, or kNobody while they share the lanes.
+  std::uint32_t sole_taker() const { return sole_taker_.load(std::memory_order_relaxed); }
+  void take_over(std::uint32_t self) {
+    std::uint32_t nobody = kNobody;
+    sole_taker_.compare_exchange_strong(nobody, self, std::memory_order_relaxed);
+  }
 
   // The first of the next `count` lanes nobody has taken in this slice (the lane count or more
   // when none is left).
@@ -567,6 +587,8 @@ class SliceMeeting {
   std::uint32_t arrived_ = 0;
   std::uint64_t round_ = 0;
   std::atomic<std::uint32_t> next_lane_{0};
+  std::atomic<std::uint32_t> joined_{0};
+  std::atomic<std::uint32_t> sole_taker_{kNobody};
 };
 
 // G and the segment loop leave the last blocks they worked on (the ones the tag is made of) in
@@ -582,19 +604,34 @@ class SliceMeeting {
 // wipe the lanes it takes, all but their last blocks (which the calling thread still reads for
 // the final XOR), and its own stack.
 void work(const FillContext& c, std::uint32_t lanes_per_take, SliceMeeting& meeting) {
+  using Clock = std::chrono::steady_clock;
   const Geometry& g = c.g;
+  const std::uint32_t self = meeting.join();
+  // Only two threads on two lanes may fall back to one (SliceMeeting says why).
+  const bool may_take_over = lanes_per_take == 1 && g.lanes == 2;
+  Clock::duration worked{};
+  Clock::duration waited{};
   for (std::uint32_t pass = 0; pass < g.passes; ++pass) {
     for (std::uint32_t slice = 0; slice < kSlices; ++slice) {
-      for (;;) {
-        const std::uint32_t lane = meeting.take_lanes(lanes_per_take);
+      const std::uint32_t sole = meeting.sole_taker();
+      const std::uint32_t take = sole == self ? 2 : lanes_per_take;
+      const Clock::time_point started = Clock::now();
+      while (sole == SliceMeeting::kNobody || sole == self) {
+        const std::uint32_t lane = meeting.take_lanes(take);
         if (lane >= g.lanes) break;
-        if (lanes_per_take == 2 && lane + 1 < g.lanes) {
+        if (take == 2 && lane + 1 < g.lanes) {
           fill_two_segments(c, pass, slice, lane);
         } else {
           fill_segment(c, pass, slice, lane);
         }
       }
+      const Clock::time_point arrived = Clock::now();
       meeting.arrive_and_wait();
+      if (may_take_over && sole == SliceMeeting::kNobody) {
+        worked += arrived - started;
+        waited += Clock::now() - arrived;
+        if (2 * waited > worked) meeting.take_over(self);
+      }
     }
   }
   for (;;) {

@@ -1,11 +1,13 @@
 // Argon2id's lanes on helper threads, at a small cost so that ThreadSanitizer can watch every
 // block pass between the threads at the end of each slice: 4 and 8 lanes, helpers that all
-// start or only some, and several callers at once, each with helpers of its own. Every tag
+// start or only some, a helper that starts late (so that the calling thread, having waited for
+// it, takes both lanes), and several callers at once, each with helpers of its own. Every tag
 // must be the one computed on the calling thread alone.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,35 @@ TEST(Argon2idThreadsTest, LanesOnHelperThreadsGiveTheOneThreadTag) {
       }
       EXPECT_EQ(tag_of(cost, options), expected);
     }
+  }
+}
+
+std::atomic<int> g_late_ms{0};
+
+bool start_late(std::thread& thread, std::function<void()> work) {
+  const int late_ms = g_late_ms.load();
+  thread = std::thread([work = std::move(work), late_ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(late_ms));
+    work();
+  });
+  return true;
+}
+
+// Two threads on two lanes: a helper held up keeps the caller waiting at the meetings, until
+// the caller fills both lanes itself; the helper then only meets. The slices it filled before,
+// and those after, must still add up to the one-thread tag.
+TEST(Argon2idThreadsTest, AHelperHeldUpLeavesBothLanesToTheCaller) {
+  const Argon2idCost cost{2 * 32 + 5, 3, 2};
+  Options one;
+  one.max_threads = 1;
+  const Tag expected = tag_of(cost, one);
+  for (int late_ms : {0, 2, 20}) {
+    SCOPED_TRACE("helper " + std::to_string(late_ms) + " ms late");
+    g_late_ms = late_ms;
+    Options options;
+    options.max_threads = 2;
+    options.start_thread = start_late;
+    EXPECT_EQ(tag_of(cost, options), expected);
   }
 }
 
