@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "creation_cost_inputs.h"
 #include "crypto/argon2id.h"
 #include "recovery/recovery_key.h"
 #include "support/argon2_oracle/argon2_oracle.h"
@@ -23,13 +24,10 @@
 namespace tindlebox {
 namespace {
 
-constexpr std::string_view kPasswordText = "correct horse battery staple";
-const std::span<const std::uint8_t> kPassword(
-    reinterpret_cast<const std::uint8_t*>(kPasswordText.data()), kPasswordText.size());
-constexpr std::array<std::uint8_t, 16> kSalt = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87,
-                                                0x88, 0x89, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e, 0x8f};
-constexpr Argon2idCost kCost{kCreationKdfParams.memory_kib, kCreationKdfParams.iterations,
-                             kCreationKdfParams.parallelism};
+using bench::kCost;
+using bench::kPassword;
+using bench::kPasswordText;
+using bench::kSalt;
 
 void ours(benchmark::State& state, std::uint32_t max_threads,
           argon2::Flavour flavour = argon2::Flavour::automatic) {

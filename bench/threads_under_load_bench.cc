@@ -17,19 +17,16 @@
 #include <string_view>
 #include <vector>
 
+#include "creation_cost_inputs.h"
 #include "crypto/argon2id.h"
 #include "vault/records.h"
 
 namespace tindlebox {
 namespace {
 
-constexpr std::string_view kPasswordText = "correct horse battery staple";
-const std::span<const std::uint8_t> kPassword(
-    reinterpret_cast<const std::uint8_t*>(kPasswordText.data()), kPasswordText.size());
-constexpr std::array<std::uint8_t, 16> kSalt = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87,
-                                                0x88, 0x89, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e, 0x8f};
-constexpr Argon2idCost kCost{kCreationKdfParams.memory_kib, kCreationKdfParams.iterations,
-                             kCreationKdfParams.parallelism};
+using bench::kCost;
+using bench::kPassword;
+using bench::kSalt;
 
 // The two cores of every case: from TB_BENCH_CORES, else the first two of the affinity mask.
 std::vector<int> bench_cores() {
