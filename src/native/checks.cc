@@ -1,8 +1,5 @@
 #include "native/checks.h"
 
-#include <algorithm>
-#include <new>
-
 #include "entries/entry_operations.h"
 #include "native/slot.h"
 #include "platform/register_wipe.h"
@@ -26,16 +23,12 @@ Result<std::vector<EntryCheck>> check_entries(VaultSlot& slot) {
 namespace {
 
 // The checks of the entries `read` hands to its sink one by one, in a list reserved for as many
-// entries as `file` can hold (see summary_as_read in methods.cc).
+// entries as `file` can hold.
 template <class Read>
 Result<std::vector<EntryCheck>> checks_as_read(std::span<const std::uint8_t> file,
                                                const Read& read) {
   std::vector<EntryCheck> checks;
-  try {
-    checks.reserve(std::min(kMaxEntries, file.size() / kLeastEntryJsonBytes));
-  } catch (const std::bad_alloc&) {
-    return CoreError::Internal();
-  }
+  TB_TRY(reserve_for_entries(checks, file.size()));
   const KeyedEntrySink check = [&checks](const VaultKeys& keys, Entry&& entry) {
     EntryVerdict verdict = check_entry(keys.dek, keys.header, entry);
     checks.push_back({std::move(entry.id), std::move(entry.name), entry.word_count,

@@ -5,8 +5,6 @@
 // operation that handles a secret clears the vector registers as it returns.
 #include "native/methods.h"
 
-#include <algorithm>
-#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -96,17 +94,11 @@ Result<VaultSummary> open_with_dek(VaultSlot& slot, std::span<const std::uint8_t
 namespace {
 
 // The summary of the entries `read` hands to its sink one by one, with the vault's own members
-// from what it returns. Room for as many entries as `file` can hold is reserved up front (a
-// reservation takes memory only where entries are written), so the list is never copied as it
-// grows beside the file.
+// from what it returns; room for all the entries `file` can hold is reserved up front.
 template <class Read>
 Result<VaultSummary> summary_as_read(std::span<const std::uint8_t> file, const Read& read) {
   VaultSummary summary;
-  try {
-    summary.entries.reserve(std::min(kMaxEntries, file.size() / kLeastEntryJsonBytes));
-  } catch (const std::bad_alloc&) {
-    return CoreError::Internal();
-  }
+  TB_TRY(reserve_for_entries(summary.entries, file.size()));
   const KeyedEntrySink keep_listing = [&summary](const VaultKeys&, Entry&& entry) {
     summary.entries.push_back(std::move(static_cast<EntryListing&>(entry)));
   };

@@ -3,8 +3,10 @@
 // installing it in the slot to the caller; nothing here touches the slot.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -49,5 +51,18 @@ Result<VaultData> read_entries(std::span<const std::uint8_t> password,
 Result<VaultData> read_entries_with_dek(std::span<const std::uint8_t> dek,
                                         std::span<const std::uint8_t> file,
                                         const KeyedEntrySink& sink);
+
+// Reserves in `list` room for as many entries as a file of `file_size` bytes can hand to the
+// sink (a reservation takes memory only where entries are written), so the list is never copied
+// as it grows beside the file; Internal when even that cannot be had.
+template <class T>
+Result<void> reserve_for_entries(std::vector<T>& list, std::size_t file_size) {
+  try {
+    list.reserve(std::min(kMaxEntries, file_size / kLeastEntryJsonBytes));
+  } catch (const std::bad_alloc&) {
+    return CoreError::Internal();
+  }
+  return {};
+}
 
 }  // namespace tindlebox
