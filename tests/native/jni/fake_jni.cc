@@ -148,6 +148,23 @@ struct Callbacks {
     std::memcpy(buf, o->bytes.data() + start, static_cast<std::size_t>(len));
   }
 
+  // Raises OutOfMemoryError where `mode` says so; false when the make is then to hand back null.
+  static bool make_goes_on(FakeJvm& j, MakeMode mode) {
+    switch (mode) {
+      case MakeMode::kWorks:
+        return true;
+      case MakeMode::kNullWithException:
+        j.raise("java/lang/OutOfMemoryError", u"");
+        return false;
+      case MakeMode::kNullWithoutException:
+        return false;
+      case MakeMode::kObjectWithException:
+        j.raise("java/lang/OutOfMemoryError", u"");
+        return true;
+    }
+    return true;
+  }
+
   static jstring NewStringUTF(JNIEnv* env, const char* utf) {
     FakeJvm& j = jvm(env);
     j.enter("NewStringUTF");
@@ -155,18 +172,7 @@ struct Callbacks {
     if (!runtime_decode_modified_utf8(utf, units)) {
       j.violations.push_back("NewStringUTF: not modified UTF-8");
     }
-    switch (j.faults.new_string_utf) {
-      case MakeMode::kWorks:
-        break;
-      case MakeMode::kNullWithException:
-        j.raise("java/lang/OutOfMemoryError", u"");
-        return nullptr;
-      case MakeMode::kNullWithoutException:
-        return nullptr;
-      case MakeMode::kObjectWithException:
-        j.raise("java/lang/OutOfMemoryError", u"");
-        break;
-    }
+    if (!make_goes_on(j, j.faults.new_string_utf)) return nullptr;
     FakeObject o;
     o.kind = FakeObject::Kind::kString;
     o.class_name = "java/lang/String";
@@ -178,18 +184,7 @@ struct Callbacks {
     FakeJvm& j = jvm(env);
     j.enter("NewByteArray");
     if (j.on_new_byte_array) j.on_new_byte_array();
-    switch (j.faults.new_byte_array) {
-      case MakeMode::kWorks:
-        break;
-      case MakeMode::kNullWithException:
-        j.raise("java/lang/OutOfMemoryError", u"");
-        return nullptr;
-      case MakeMode::kNullWithoutException:
-        return nullptr;
-      case MakeMode::kObjectWithException:
-        j.raise("java/lang/OutOfMemoryError", u"");
-        break;
-    }
+    if (!make_goes_on(j, j.faults.new_byte_array)) return nullptr;
     FakeObject o;
     o.kind = FakeObject::Kind::kByteArray;
     o.class_name = "[B";
