@@ -45,6 +45,16 @@ build_web() {
   cmake --build build/web -j "$jobs"
 }
 
+# The secret-independence check in build/secrets: the library with the memcheck marks of
+# platform/declassify.h (TB_SECRET_CHECK, GCC, -O2 -g so the reports name lines) and the
+# programs of tests/secrets, which CTest runs under valgrind's memcheck.
+build_secrets() {
+  mkdir -p build
+  configure build/secrets -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+    -DTB_SECRET_CHECK=ON -DTB_JNI=OFF
+  cmake --build build/secrets -j "$jobs" --target tb_secret_check_programs
+}
+
 build_release() {
   mkdir -p build
   configure build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ "$@"
