@@ -154,5 +154,14 @@ test_cross() {  # test_cross ABI EMULATOR
   run_ctest "build/$1" -j "$jobs" -LE native_only
 }
 
+# The TCG plugin of bench/qemu_instruction_count.c that counts the instructions qemu-user
+# executes, against the plugin header of Debian's qemu; built again only when its source is
+# newer. instruction_plugin PATH
+instruction_plugin() {
+  [[ $1 -nt bench/qemu_instruction_count.c ]] && return
+  cc -O2 -Wall -Wextra -Werror -shared -fPIC -I"$(scripts/bootstrap --qemu-plugin-header)" \
+    bench/qemu_instruction_count.c -o "$1"
+}
+
 first_cpu() { taskset -pc $$ | sed -E 's/.*: *([0-9]+).*/\1/'; }
 
