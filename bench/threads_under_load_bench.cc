@@ -103,24 +103,17 @@ void argon2id_on(benchmark::State& state, std::uint32_t threads, std::size_t bus
   state.counters["cores"] = cores[0] * 1000 + cores[1];
 }
 
-BENCHMARK_CAPTURE(argon2id_on, one_thread_alone, 1, 0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(argon2id_on, two_threads_alone, 2, 0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(argon2id_on, one_thread_one_core_busy, 1, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(argon2id_on, two_threads_one_core_busy, 2, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(argon2id_on, one_thread_both_cores_busy, 1, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(argon2id_on, two_threads_both_cores_busy, 2, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+#define TB_UNDER_LOAD(name, threads, busy_cores)            \
+  BENCHMARK_CAPTURE(argon2id_on, name, threads, busy_cores) \
+      ->Unit(benchmark::kMillisecond)                       \
+      ->UseRealTime()
+
+TB_UNDER_LOAD(one_thread_alone, 1, 0);
+TB_UNDER_LOAD(two_threads_alone, 2, 0);
+TB_UNDER_LOAD(one_thread_one_core_busy, 1, 1);
+TB_UNDER_LOAD(two_threads_one_core_busy, 2, 1);
+TB_UNDER_LOAD(one_thread_both_cores_busy, 1, 2);
+TB_UNDER_LOAD(two_threads_both_cores_busy, 2, 2);
 
 }  // namespace
 }  // namespace tindlebox

@@ -45,6 +45,16 @@ build_web() {
   cmake --build build/web -j "$jobs"
 }
 
+# The secret-independence check in build/secrets: the library with the memcheck marks of
+# platform/declassify.h (TB_SECRET_CHECK, GCC, -O2 -g so the reports name lines) and the
+# programs of tests/secrets, which CTest runs under valgrind's memcheck.
+build_secrets() {
+  mkdir -p build
+  configure build/secrets -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+    -DTB_SECRET_CHECK=ON -DTB_JNI=OFF
+  cmake --build build/secrets -j "$jobs" --target tb_secret_check_programs
+}
+
 build_release() {
   mkdir -p build
   configure build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ "$@"
@@ -142,6 +152,15 @@ run_ctest() {
 test_cross() {  # test_cross ABI EMULATOR
   configure "build/$1" -DTB_EMULATOR="$2"
   run_ctest "build/$1" -j "$jobs" -LE native_only
+}
+
+# The TCG plugin of bench/qemu_instruction_count.c that counts the instructions qemu-user
+# executes, against the plugin header of Debian's qemu; built again only when its source is
+# newer. instruction_plugin PATH
+instruction_plugin() {
+  [[ $1 -nt bench/qemu_instruction_count.c ]] && return
+  cc -O2 -Wall -Wextra -Werror -shared -fPIC -I"$(scripts/bootstrap --qemu-plugin-header)" \
+    bench/qemu_instruction_count.c -o "$1"
 }
 
 first_cpu() { taskset -pc $$ | sed -E 's/.*: *([0-9]+).*/\1/'; }

@@ -1,6 +1,7 @@
 package xyz.veridune.tindlebox.core.api;
 
 import java.util.Objects;
+import java.util.function.Supplier;
 import xyz.veridune.tindlebox.core.CoreErrorKind;
 import xyz.veridune.tindlebox.core.NativeCore;
 
@@ -18,26 +19,15 @@ final class NativeTindlebox implements Tindlebox {
 
   @Override
   public String newRecoveryKey() throws CoreException {
-    final String result;
-    try {
-      result = NativeCore.nativeGenerateRecoveryKey();
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
+    return Documents.required(call(NativeCore::nativeGenerateRecoveryKey));
   }
 
   @Override
   public byte[] createVault(byte[] masterPassword, String recoveryKey) throws CoreException {
     Objects.requireNonNull(masterPassword, "masterPassword");
     Objects.requireNonNull(recoveryKey, "recoveryKey");
-    final byte[] result;
-    try {
-      result = NativeCore.nativeCreateVault(masterPassword, recoveryKey);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
+    return Documents.required(
+        call(() -> NativeCore.nativeCreateVault(masterPassword, recoveryKey)));
   }
 
   @Override
@@ -46,13 +36,8 @@ final class NativeTindlebox implements Tindlebox {
     Objects.requireNonNull(masterPassword, "masterPassword");
     Objects.requireNonNull(recoveryKey, "recoveryKey");
     Objects.requireNonNull(vaultFile, "vaultFile");
-    final String summary;
-    try {
-      summary = NativeCore.nativeUnlockVault(masterPassword, recoveryKey, vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.summary(summary);
+    return Documents.summary(
+        call(() -> NativeCore.nativeUnlockVault(masterPassword, recoveryKey, vaultFile)));
   }
 
   @Override
@@ -61,36 +46,18 @@ final class NativeTindlebox implements Tindlebox {
     // The holder's own array: the library copies it and leaves it as it was.
     final byte[] key = Objects.requireNonNull(deviceKey, "deviceKey").held();
     Objects.requireNonNull(vaultFile, "vaultFile");
-    final String summary;
-    try {
-      summary = NativeCore.nativeOpenWithDek(key, vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.summary(summary);
+    return Documents.summary(call(() -> NativeCore.nativeOpenWithDek(key, vaultFile)));
   }
 
   @Override
   public DeviceKey exportDeviceKey() throws CoreException {
-    final byte[] result;
-    try {
-      result = NativeCore.nativeExportDek();
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
     // A new array that nothing else holds: the holder takes it over.
-    return DeviceKey.owning(Documents.required(result));
+    return DeviceKey.owning(Documents.required(call(NativeCore::nativeExportDek)));
   }
 
   @Override
   public VaultSummary summary() throws CoreException {
-    final String summary;
-    try {
-      summary = NativeCore.nativeSummary();
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.summary(summary);
+    return Documents.summary(call(NativeCore::nativeSummary));
   }
 
   @Override
@@ -98,25 +65,13 @@ final class NativeTindlebox implements Tindlebox {
     Objects.requireNonNull(name, "name");
     Objects.requireNonNull(chainId, "chainId");
     Objects.requireNonNull(phrase, "phrase");
-    final byte[] result;
-    try {
-      result = NativeCore.nativeAddEntry(name, chainId, phrase);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
+    return Documents.required(call(() -> NativeCore.nativeAddEntry(name, chainId, phrase)));
   }
 
   @Override
   public byte[] deleteEntry(String entryId) throws CoreException {
     Objects.requireNonNull(entryId, "entryId");
-    final byte[] result;
-    try {
-      result = NativeCore.nativeDeleteEntry(entryId);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.required(result);
+    return Documents.required(call(() -> NativeCore.nativeDeleteEntry(entryId)));
   }
 
   @Override
@@ -134,37 +89,19 @@ final class NativeTindlebox implements Tindlebox {
   @Override
   public MnemonicValidation validateMnemonic(byte[] phrase) throws CoreException {
     Objects.requireNonNull(phrase, "phrase");
-    final String verdict;
-    try {
-      verdict = NativeCore.nativeValidateMnemonic(phrase);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.validation(verdict);
+    return Documents.validation(call(() -> NativeCore.nativeValidateMnemonic(phrase)));
   }
 
   @Override
   public SecurityInfo securityInfo(byte[] vaultFile) throws CoreException {
     Objects.requireNonNull(vaultFile, "vaultFile");
-    final String info;
-    try {
-      info = NativeCore.nativeSecurityInfo(vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.securityInfo(info);
+    return Documents.securityInfo(call(() -> NativeCore.nativeSecurityInfo(vaultFile)));
   }
 
   @Override
   public VaultId vaultId(byte[] vaultFile) throws CoreException {
     Objects.requireNonNull(vaultFile, "vaultFile");
-    final String id;
-    try {
-      id = NativeCore.nativeVaultId(vaultFile);
-    } catch (IllegalStateException e) {
-      throw CoreException.of(e);
-    }
-    return Documents.vaultId(id);
+    return Documents.vaultId(call(() -> NativeCore.nativeVaultId(vaultFile)));
   }
 
   @Override
@@ -192,13 +129,16 @@ final class NativeTindlebox implements Tindlebox {
 
   @Override
   public String version() throws CoreException {
-    final String result;
+    return Documents.required(call(NativeCore::nativeCoreVersion));
+  }
+
+  /** Runs one call of NativeCore, turning its failure into the core's {@link CoreException}. */
+  private static <T> T call(Supplier<T> nativeCall) throws CoreException {
     try {
-      result = NativeCore.nativeCoreVersion();
+      return nativeCall.get();
     } catch (IllegalStateException e) {
       throw CoreException.of(e);
     }
-    return Documents.required(result);
   }
 
   /**
