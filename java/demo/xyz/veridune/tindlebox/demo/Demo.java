@@ -53,15 +53,16 @@ public final class Demo {
     out.print(TerminalQr.render(CORE.qrMatrix(recoveryKey)));
 
     step("2", "Create a vault (Argon2id, 128 MiB, 4 passes, 2 lanes)");
-    final byte[] password = "demo-Passwort: Korrekt Pferd Batterie".getBytes(UTF_8);
-    out.println("   master password (demo): " + new String(password, UTF_8));
-    long started = System.nanoTime();
-    byte[] file = CORE.createVault(password, recoveryKey);
-    out.printf("   created in %d ms, unlocked: %b%n", millisSince(started), CORE.isUnlocked());
-
     final Path folder = Files.createTempDirectory("tindlebox-demo-");
     final Path vaultPath = folder.resolve("vault.tbx");
+    // From here on the password is overwritten on every way out, a failed create included.
+    final byte[] password = "demo-Passwort: Korrekt Pferd Batterie".getBytes(UTF_8);
     try {
+      out.println("   master password (demo): " + new String(password, UTF_8));
+      long started = System.nanoTime();
+      byte[] file = CORE.createVault(password, recoveryKey);
+      out.printf("   created in %d ms, unlocked: %b%n", millisSince(started), CORE.isUnlocked());
+
       out.println("   vault file: " + vaultPath);
       store(vaultPath, file);
       out.println("   vault id:  " + CORE.vaultId(file));
