@@ -133,9 +133,9 @@ int run_create(const Arguments& parsed) {
   const std::vector<std::uint8_t> file = take(std::move(created));
 
   if (new_key && key_on_terminal) {
-    show_recovery_key_on_screen(
-        recovery_key, !parsed.flag("no-qr"), terminal_rows(STDOUT_FILENO).value_or(24),
-        terminal_columns(STDOUT_FILENO).value_or(80), ask ? kQuestionRows : 0, !ask);
+    show_recovery_key_on_screen(recovery_key, !parsed.flag("no-qr"),
+                                terminal_rows(STDOUT_FILENO).value_or(24),
+                                text_columns(STDOUT_FILENO), ask ? kQuestionRows : 0, !ask);
     if (ask) confirm_key(console.terminal(text::kNoTerminalForKey), recovery_key);
   } else if (new_key) {
     show_recovery_key(recovery_key, !parsed.flag("no-qr"));  // a Failure if it cannot be written
