@@ -86,7 +86,6 @@ auto open_as_options_say(const Arguments& args, Console& console, const WithDek&
   // On the terminal a wrong pair is asked again, up to three tries: the password afresh, the
   // key kept when Enter alone is typed (it is the longer one to type). A secret read from a
   // file is the same on every try, so with both from files there is one try, as in a script.
-  constexpr int kTries = 3;
   const std::optional<std::string> password_file = args.value("password-file");
   const std::optional<std::string> key_file = args.value("recovery-key-file");
   SecretBytes password = read_password(password_file, console, text::kPasswordPrompt);
@@ -97,11 +96,11 @@ auto open_as_options_say(const Arguments& args, Console& console, const WithDek&
       return with_password(password, recovery_key.view());
     }();
     const bool wrong = !opened.ok() && opened.error().kind() == ErrorKind::WrongCredentials;
-    if (!wrong || (password_file && key_file) || attempt == kTries) {
+    if (!wrong || (password_file && key_file) || attempt == kTerminalTries) {
       return take(std::move(opened));
     }
     Terminal& terminal = console.terminal(text::kNoTerminal);
-    terminal.write(text::credentials_again(kTries - attempt, !key_file));
+    terminal.write(text::credentials_again(kTerminalTries - attempt, !key_file));
     if (!password_file) password = read_password(std::nullopt, console, text::kPasswordPrompt);
     if (!key_file) recovery_key = read_recovery_key(std::nullopt, console, &recovery_key);
   }
