@@ -40,7 +40,6 @@ SecretText read_recovery_key(const std::optional<std::string>& file, Console& co
                              const SecretText* keep) {
   // Checked as soon as it is there, before any key derivation; on the terminal with up to three
   // tries, each refusal with the tool's hint.
-  constexpr int kTries = 3;
   for (int attempt = 1;; ++attempt) {
     const SecretBytes bytes =
         file ? read_secret_file(*file, console)
@@ -52,7 +51,7 @@ SecretText read_recovery_key(const std::optional<std::string>& file, Console& co
     SecretText key(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const std::string hint = recovery_key_hint(key.view());
     if (hint.empty()) return key;
-    if (file || attempt == kTries) fail(CoreError::InvalidRecoveryKey(), hint);
+    if (file || attempt == kTerminalTries) fail(CoreError::InvalidRecoveryKey(), hint);
     console.terminal(text::kNoTerminal)
         .write(error_message(CoreError::InvalidRecoveryKey()) + ". " + hint +
                std::string(text::kAskAgain));
@@ -64,12 +63,11 @@ SecretBytes read_device_key(const std::string& path, Console& console) {
 }
 
 MnemonicValidation read_phrase_until_valid(Console& console, SecretBytes& phrase) {
-  constexpr int kTries = 3;
   const bool on_terminal = ::isatty(STDIN_FILENO) != 0;
   for (int attempt = 1;; ++attempt) {
     phrase = read_phrase(console);
     MnemonicValidation validation = take(methods::validate_mnemonic(phrase));
-    if (validation.valid || !on_terminal || attempt == kTries) return validation;
+    if (validation.valid || !on_terminal || attempt == kTerminalTries) return validation;
     const std::string hint = phrase_hint(phrase);
     console.terminal(text::kNoTerminal)
         .write(validation.message + "." + (hint.empty() ? "" : " " + hint) +

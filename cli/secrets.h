@@ -16,6 +16,9 @@ namespace tindlebox::cli {
 // Longest line taken from a file or the terminal; the library applies its own, shorter bounds.
 inline constexpr std::size_t kMaxSecretLine = 8192;
 
+// How often a secret mistyped at the terminal is asked for, the first time included.
+inline constexpr int kTerminalTries = 3;
+
 // The first line of `path` ("-": standard input, claimed on `console`).
 SecretBytes read_secret_file(const std::string& path, Console& console);
 

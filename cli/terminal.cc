@@ -161,7 +161,7 @@ std::optional<std::size_t> terminal_columns(int fd) {
   return size.ws_col == 0 ? 80 : size.ws_col;
 }
 
-std::size_t Terminal::columns() const { return terminal_columns(fd_).value_or(80); }
+std::size_t Terminal::columns() const { return text_columns(fd_); }
 
 std::optional<std::size_t> terminal_rows(int fd) {
   struct winsize size {};

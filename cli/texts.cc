@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "bytes/hex.h"
+
 namespace tindlebox::cli::text {
 namespace {
 
@@ -166,10 +168,9 @@ std::string chain_length(std::size_t length, std::size_t max) {
 }
 
 std::string field_not_utf8(std::string_view field, std::size_t offset, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const char hex[] = {kHex[byte >> 4], kHex[byte & 0x0F], '\0'};
+  const std::uint8_t bytes[] = {byte};
   return std::string(field) + " ist kein gültiges UTF-8 (Byte " + std::to_string(offset) + ": 0x" +
-         hex + "); ist das Terminal auf UTF-8 eingestellt?";
+         hex_lower(bytes) + "); ist das Terminal auf UTF-8 eingestellt?";
 }
 
 std::string entry_invalid_phrase(std::string_view message) {

@@ -86,7 +86,6 @@ auto open_as_options_say(const Arguments& args, Console& console, const WithDek&
   // On the terminal a wrong pair is asked again, up to three tries: the password afresh, the
   // key kept when Enter alone is typed (it is the longer one to type). A secret read from a
   // file is the same on every try, so with both from files there is one try, as in a script.
-  constexpr int kTries = 3;
   const std::optional<std::string> password_file = args.value("password-file");
   const std::optional<std::string> key_file = args.value("recovery-key-file");
   SecretBytes password = read_password(password_file, console, text::kPasswordPrompt);
@@ -97,11 +96,11 @@ auto open_as_options_say(const Arguments& args, Console& console, const WithDek&
       return with_password(password, recovery_key.view());
     }();
     const bool wrong = !opened.ok() && opened.error().kind() == ErrorKind::WrongCredentials;
-    if (!wrong || (password_file && key_file) || attempt == kTries) {
+    if (!wrong || (password_file && key_file) || attempt == kTerminalTries) {
       return take(std::move(opened));
     }
     Terminal& terminal = console.terminal(text::kNoTerminal);
-    terminal.write(text::credentials_again(kTries - attempt, !key_file));
+    terminal.write(text::credentials_again(kTerminalTries - attempt, !key_file));
     if (!password_file) password = read_password(std::nullopt, console, text::kPasswordPrompt);
     if (!key_file) recovery_key = read_recovery_key(std::nullopt, console, &recovery_key);
   }
@@ -127,28 +126,35 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
 
 VaultSession::~VaultSession() { methods::lock(slot_); }
 
-VaultSummary list_entries(const Arguments& args, Console& console,
-                          std::vector<std::uint8_t>&& file) {
-  VaultSummary summary = open_as_options_say(
-      args, console,
-      [&](std::span<const std::uint8_t> dek) { return methods::list_with_dek(dek, file); },
+namespace {
+
+// What `with_dek(dek, file)` or `with_password(password, recovery_key, file)` reads from `file`
+// with the credentials the options name or the prompts ask for; the file's bytes are let go
+// before it returns.
+template <class WithDek, class WithPassword>
+auto read_as_options_say(const Arguments& args, Console& console, std::vector<std::uint8_t>&& file,
+                         const WithDek& with_dek, const WithPassword& with_password) {
+  auto read = open_as_options_say(
+      args, console, [&](std::span<const std::uint8_t> dek) { return with_dek(dek, file); },
       [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
-        return methods::list_vault(password, recovery_key, file);
+        return with_password(password, recovery_key, file);
       });
   std::vector<std::uint8_t>().swap(file);
-  return summary;
+  return read;
+}
+
+}  // namespace
+
+VaultSummary list_entries(const Arguments& args, Console& console,
+                          std::vector<std::uint8_t>&& file) {
+  return read_as_options_say(args, console, std::move(file), methods::list_with_dek,
+                             methods::list_vault);
 }
 
 std::vector<methods::EntryCheck> check_entries(const Arguments& args, Console& console,
                                                std::vector<std::uint8_t>&& file) {
-  std::vector<methods::EntryCheck> checks = open_as_options_say(
-      args, console,
-      [&](std::span<const std::uint8_t> dek) { return methods::check_file_with_dek(dek, file); },
-      [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
-        return methods::check_file(password, recovery_key, file);
-      });
-  std::vector<std::uint8_t>().swap(file);
-  return checks;
+  return read_as_options_say(args, console, std::move(file), methods::check_file_with_dek,
+                             methods::check_file);
 }
 
 VaultSummary VaultSession::summary() const { return take(methods::summary(slot_)); }

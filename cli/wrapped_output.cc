@@ -33,10 +33,9 @@ std::string fit_line(std::string_view line, std::size_t width) {
     // The last space at which the piece before it still fits; none: the first space after the
     // word (which then overflows on a line of its own). Spaces of the indentation and those
     // that only end the line are no place to break.
-    std::size_t cells = first ? 0 : indent;
-    std::size_t cut = std::string_view::npos;
     std::size_t pos = first ? lead : 0;
-    for (std::size_t i = 0; i < pos; ++i) ++cells;
+    std::size_t cells = (first ? 0 : indent) + pos;  // the leading spaces, a cell each
+    std::size_t cut = std::string_view::npos;
     while (pos < rest.size()) {
       const std::size_t start = pos;
       (void)decode_utf8(rest, pos);

@@ -34,13 +34,12 @@ namespace {
 // told before the second prompt and the key derivation.
 constexpr std::size_t kMinPassword = 12;
 constexpr std::size_t kMaxPassword = 1024;
-constexpr int kTries = 3;
 
 SecretBytes new_password(Terminal& terminal) {
   for (int attempt = 1;; ++attempt) {
     SecretBytes password = terminal.read_secret_line(text::kNewPasswordPrompt, kMaxSecretLine);
     if (password.size() < kMinPassword || password.size() > kMaxPassword) {
-      if (attempt == kTries) throw Failure(std::string(text::kPasswordLengthHint));
+      if (attempt == kTerminalTries) throw Failure(std::string(text::kPasswordLengthHint));
       terminal.write(std::string(text::kPasswordLengthHint) + std::string(text::kTryAgain));
       continue;
     }
@@ -48,7 +47,7 @@ SecretBytes new_password(Terminal& terminal) {
         terminal.read_secret_line(text::kRepeatPasswordPrompt, kMaxSecretLine);
     // Secrets are compared in constant time; only the lengths may differ visibly.
     if (equal_in_constant_time(password, repeated)) return password;
-    if (attempt == kTries) throw Failure(std::string(text::kPasswordsDiffer));
+    if (attempt == kTerminalTries) throw Failure(std::string(text::kPasswordsDiffer));
     terminal.write(std::string(text::kPasswordsDiffer) + std::string(text::kTryAgain));
   }
 }
@@ -90,7 +89,7 @@ void confirm_key(Terminal& terminal, const SecretText& key) {
     for (int attempt = 1;; ++attempt) {
       const SecretBytes typed = terminal.read_secret_line(text::key_group_prompt(group), 64);
       if (same_group(typed, expected)) break;
-      if (attempt == kTries) throw Failure(std::string(text::kKeyNotConfirmed));
+      if (attempt == kTerminalTries) throw Failure(std::string(text::kKeyNotConfirmed));
       terminal.write(text::key_group_wrong(group));
     }
   }
@@ -133,9 +132,9 @@ int run_create(const Arguments& parsed) {
   const std::vector<std::uint8_t> file = take(std::move(created));
 
   if (new_key && key_on_terminal) {
-    show_recovery_key_on_screen(
-        recovery_key, !parsed.flag("no-qr"), terminal_rows(STDOUT_FILENO).value_or(24),
-        terminal_columns(STDOUT_FILENO).value_or(80), ask ? kQuestionRows : 0, !ask);
+    show_recovery_key_on_screen(recovery_key, !parsed.flag("no-qr"),
+                                terminal_rows(STDOUT_FILENO).value_or(24),
+                                text_columns(STDOUT_FILENO), ask ? kQuestionRows : 0, !ask);
     if (ask) confirm_key(console.terminal(text::kNoTerminalForKey), recovery_key);
   } else if (new_key) {
     show_recovery_key(recovery_key, !parsed.flag("no-qr"));  // a Failure if it cannot be written
