@@ -27,11 +27,7 @@ constexpr auto kNfkd = static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8P
 
 // Whether every byte is below 0x80. Public: it only selects the way to NFKD, and it says no
 // more than that the phrase is in one of the lists whose words are ASCII.
-bool is_ascii(std::string_view text) {
-  unsigned high = 0;
-  for (const char c : text) high |= static_cast<unsigned char>(c);
-  return declassified(high >> 7) == 0;
-}
+bool is_ascii(std::string_view text) { return declassified(is_ascii_in_constant_time(text)) == 1; }
 
 // The one place where the typed phrase's bytes are public to the code: NFKD and the White_Space
 // test of a non-ASCII phrase go through utf8proc's tables and the UTF-8 decoder, whose every
