@@ -591,14 +591,6 @@ class SliceMeeting {
   std::atomic<std::uint32_t> sole_taker_{kNobody};
 };
 
-// G and the segment loop leave the last blocks they worked on (the ones the tag is made of) in
-// their stack frames, below the caller's. A call with a frame larger than all of theirs
-// overwrites them when the work is done.
-[[gnu::noinline]] void wipe_stack_below() {
-  unsigned char frame[32 * 1024];
-  secure_wipe(frame, sizeof frame);
-}
-
 // What each thread does: take lanes of the current slice (two at once when there are more lanes
 // than threads) until none is left, meet, and so on through every slice of every pass; then
 // wipe the lanes it takes, all but their last blocks (which the calling thread still reads for
@@ -640,7 +632,9 @@ void work(const FillContext& c, std::uint32_t lanes_per_take, SliceMeeting& meet
     secure_wipe(c.memory + std::size_t{lane} * g.lane_blocks,
                 std::size_t{g.lane_blocks - 1} * kBlockBytes);
   }
-  wipe_stack_below();
+  // G and the segment loop leave the last blocks they worked on (the ones the tag is made of)
+  // in their stack frames, below this one; 32 KiB is more than all of theirs.
+  wipe_stack_below<32 * 1024>();
   // The registers still hold the last blocks; what runs after this (a helper's end in the C
   // library, a signal, a lazy binding) may write them to a stack that outlives the thread.
   wipe_vector_registers();

@@ -145,9 +145,12 @@ void scan(const PackedList& packed, const WordSlot* words, WordIndex* out) {
   }
 }
 
-// Three typed words at a time (a phrase has a multiple of three), the rest one by one.
+// Three typed words at a time (a phrase has a multiple of three), the rest one by one. Never
+// inlined: the typed words' lanes and the hits that scan keeps on the stack stay in this frame,
+// which find_in_constant_time wipes once it has returned.
 template <std::size_t kLanes>
-void scan_all(const PackedList& packed, std::span<const WordSlot> words, std::span<WordIndex> out) {
+[[gnu::noinline]] void scan_all(const PackedList& packed, std::span<const WordSlot> words,
+                                std::span<WordIndex> out) {
   std::size_t k = 0;
   for (; k + 3 <= words.size(); k += 3) scan<kLanes, 3>(packed, &words[k], &out[k]);
   for (; k < words.size(); ++k) scan<kLanes, 1>(packed, &words[k], &out[k]);
@@ -194,6 +197,8 @@ void find_in_constant_time(const WordList& list, std::span<const WordSlot> words
     default:
       std::abort();  // the lists are fixed
   }
+  // More than scan_all's frame, with 17 lanes of three typed words and their hits.
+  wipe_stack_below<4096>();
   for (std::size_t k = 0; k < words.size(); ++k) {
     out[k].found &= usable[k];
     out[k].index &= masks::mask(out[k].found);
