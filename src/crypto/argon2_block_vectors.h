@@ -27,6 +27,8 @@ namespace tindlebox::argon2::vectors {
 //   Vector rotr32/rotr24/rotr16/rotr63(Vector);
 // and, where two at once take fewer instructions than two alone, optionally
 //   void mix_two(Vector& a0, Vector b0, Vector& a1, Vector b1);  a0 = mix(a0, b0), a1 = ...
+// and, where the compiler spills the working vectors of the steps above, optionally
+//   template <class S> void quarter(S& s);  the whole quarter-round on all four Sets (below)
 // and, where the compiler leaves G's steps as calls and loops that compute every vector's
 // address (Clang for NEON), optionally
 //   static constexpr bool kUnrolled = true; every step inlined, every offset a constant
@@ -81,8 +83,14 @@ inline void quarter(Sets<Ops>& s, std::index_sequence<K...>) {
   ((s.b[K] = Ops::rotr63(Ops::xor_(s.b[K], s.c[K]))), ...);
 }
 template <class Ops>
+concept QuartersSets = requires(Sets<Ops>& s) { Ops::quarter(s); };
+template <class Ops>
 inline void quarter(Sets<Ops>& s) {
-  quarter<Ops>(s, std::make_index_sequence<4>{});
+  if constexpr (QuartersSets<Ops>) {
+    Ops::quarter(s);
+  } else {
+    quarter<Ops>(s, std::make_index_sequence<4>{});
+  }
 }
 
 // Where G reads and writes: the rows come straight from X ^ Y, with what the result is XORed
