@@ -1,10 +1,10 @@
 // Argon2id's G on vectors of 64-bit words, one template for every vector width: R = X ^ Y (with
-// the old block XORed in for the XOR version, kept aside), the permutation P over R's rows and
-// then over its columns, four quarter-round sets at a time, each column's result XORed with
-// what was kept as it is stored. A flavour includes this in its own file, compiled for its
-// instruction set, with a struct `Ops` of its vector type and primitives and a `Layout` that
-// places P's rows and columns in those vectors: argon2_block_2x64.h for vectors of two words
-// (SSSE3, NEON), the AVX2 file its own for four.
+// the old block XORed in for the XOR version, kept in the result block until the end), the
+// permutation P over R's rows and then over its columns, four quarter-round sets at a time,
+// each column's result XORed with what was kept as it is stored. A flavour includes this in
+// its own file, compiled for its instruction set, with a struct `Ops` of its vector type and
+// primitives and a `Layout` that places P's rows and columns in those vectors: argon2_block_2x64.h
+// for vectors of two words (SSSE3, NEON), the AVX2 file its own for four.
 #pragma once
 
 #include <cstddef>
@@ -94,18 +94,20 @@ inline void quarter(Sets<Ops>& s) {
 }
 
 // Where G reads and writes: the rows come straight from X ^ Y, with what the result is XORed
-// with kept aside; they go to R; the columns come from R and go, XORed with what was kept,
-// straight into the result.
+// with kept in the result block itself (it is neither X nor Y); they go to R; the columns come
+// from R and go, XORed with what was kept, into the result. Kept in a second array on the
+// stack, beside R, half of them lay beyond the 1 KiB that LDP and STP reach from the stack
+// pointer, and Clang could not pair their loads and stores on arm64.
 template <class Ops>
 struct FromInputs {
   using V = typename Ops::Vector;
   const V* x;
   const V* y;
-  const V* old;  // the old block, for the XOR version; nullptr otherwise
-  V* keep;
+  V* next;
+  bool into_next;  // next holds the old block, to be XORed in
   V operator()(std::size_t i) const {
     const V r = Ops::xor_(Ops::load(x + i), Ops::load(y + i));
-    keep[i] = old != nullptr ? Ops::xor_(r, Ops::load(old + i)) : r;
+    next[i] = into_next ? Ops::xor_(r, Ops::load(next + i)) : r;
     return r;
   }
 };
@@ -123,8 +125,7 @@ template <class Ops>
 struct ToResult {
   using V = typename Ops::Vector;
   V* next;
-  const V* keep;
-  void operator()(std::size_t i, V v) const { Ops::store(next + i, Ops::xor_(v, keep[i])); }
+  void operator()(std::size_t i, V v) const { Ops::store(next + i, Ops::xor_(v, next[i])); }
 };
 
 // Column groups 1 .. kColumnGroups - 1 of a flavour that unrolls (kUnrolled).
@@ -135,20 +136,21 @@ template <class Ops, class Layout, class In, class Out, std::size_t... Group>
 }
 
 // next = G(x, y), or next ^= G(x, y) when `into_next`: one body for both (the choice only
-// decides what is kept for the final XOR), so the code is there once per flavour.
+// decides what is kept for the final XOR), so the code is there once per flavour. `next` is
+// neither `x` nor `y` (argon2_blocks.h); saying so lets the compiler pair the loads of X and Y
+// across the stores into `next`.
 template <class Ops, class Layout>
-TB_ARGON2_ONE_BODY void compress_into(Block& next, const Block& x, const Block& y, bool into_next,
+TB_ARGON2_ONE_BODY void compress_into(Block& __restrict next, const Block& __restrict x,
+                                      const Block& __restrict y, bool into_next,
                                       const FirstWordHook* hook) {
   using V = typename Ops::Vector;
   constexpr std::size_t kVectors = kBlockWords / Ops::kWords;
   auto* nv = reinterpret_cast<V*>(next.words);
   V r[kVectors];
-  V keep[kVectors];
   const FromInputs<Ops> from_inputs{reinterpret_cast<const V*>(x.words),
-                                    reinterpret_cast<const V*>(y.words), into_next ? nv : nullptr,
-                                    keep};
+                                    reinterpret_cast<const V*>(y.words), nv, into_next};
   const FromR<Ops> in{r};
-  const ToResult<Ops> out{nv, keep};
+  const ToResult<Ops> out{nv};
   if constexpr (Unrolls<Ops>) {
     Layout::template rows_unrolled<Ops>(from_inputs, ToR<Ops>{r});
     Layout::template columns_unrolled<Ops>(0, in, out);
