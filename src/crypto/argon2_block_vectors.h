@@ -27,7 +27,8 @@ namespace tindlebox::argon2::vectors {
 //   Vector rotr32/rotr24/rotr16/rotr63(Vector);
 // and, where two at once take fewer instructions than two alone, optionally
 //   void mix_two(Vector& a0, Vector b0, Vector& a1, Vector b1);  a0 = mix(a0, b0), a1 = ...
-// and, where the compiler spills the working vectors of the steps above, optionally
+// or, in place of mix, mix_two and the rotations, where the compiler spills the working
+// vectors between those steps (Clang for NEON)
 //   template <class S> void quarter(S& s);  the whole quarter-round on all four Sets (below)
 // and, where the compiler leaves G's steps as calls and loops that compute every vector's
 // address (Clang for NEON), optionally
