@@ -51,7 +51,7 @@ std::string entry_table(const VaultSummary& summary, bool long_form,
 int run_list(const Arguments& parsed) {
   check_unlock_options(parsed, parsed.positional(0));
   Console console;
-  std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
+  FileBytes file = read_vault(parsed.positional(0), console);
   const VaultSummary summary = list_entries(parsed, console, std::move(file));
   if (parsed.flag("json")) {
     print(take(result_text(summary)) + "\n");
