@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <ctime>
 #include <numeric>
 
@@ -55,13 +56,39 @@ std::size_t display_width(std::string_view text) {
   return width;
 }
 
-std::string local_time(std::uint64_t seconds) {
+void append_local_time(std::string& out, std::uint64_t seconds) {
   const std::time_t when = static_cast<std::time_t>(seconds);
   std::tm local{};
-  if (::localtime_r(&when, &local) == nullptr) return std::to_string(seconds);
-  char out[32];
-  const std::size_t n = std::strftime(out, sizeof out, "%d.%m.%Y %H:%M", &local);
-  return n == 0 ? std::to_string(seconds) : std::string(out, n);
+  if (::localtime_r(&when, &local) == nullptr) {
+    out += std::to_string(seconds);
+    return;
+  }
+  const long year = local.tm_year + 1900L;
+  if (year >= 1000 && year <= 9999) {
+    // What strftime writes for a four-digit year, without its cost in a long list.
+    const auto two = [](long value, char* at) {
+      at[0] = static_cast<char>('0' + value / 10);
+      at[1] = static_cast<char>('0' + value % 10);
+    };
+    char shown[16] = {0, 0, '.', 0, 0, '.', 0, 0, 0, 0, ' ', 0, 0, ':', 0, 0};
+    two(local.tm_mday, shown);
+    two(local.tm_mon + 1, shown + 3);
+    two(year / 100, shown + 6);
+    two(year % 100, shown + 8);
+    two(local.tm_hour, shown + 11);
+    two(local.tm_min, shown + 14);
+    out.append(shown, sizeof shown);
+    return;
+  }
+  char shown[32];
+  const std::size_t n = std::strftime(shown, sizeof shown, "%d.%m.%Y %H:%M", &local);
+  out += n == 0 ? std::to_string(seconds) : std::string(shown, n);
+}
+
+std::string local_time(std::uint64_t seconds) {
+  std::string out;
+  append_local_time(out, seconds);
+  return out;
 }
 
 std::size_t table_width(std::string_view text) {
@@ -197,8 +224,31 @@ std::string wrap_text(std::string_view text, std::size_t indent, std::size_t wid
   return out;
 }
 
-std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
-  std::vector<std::string_view> sorted(ids.begin(), ids.end());  // views: no copy of the ids
+std::size_t unique_prefix_length(std::span<const std::string_view> ids, std::size_t minimum) {
+  // Ids that all differ in their first eight bytes are told apart by those alone: the eight
+  // bytes as one number, in the order of the text, are sorted instead of the texts. Otherwise
+  // the texts are.
+  std::vector<std::uint64_t> heads;
+  heads.reserve(ids.size());
+  for (const std::string_view id : ids) {
+    if (id.size() < 8) break;
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(id[i]);
+    heads.push_back(head);
+  }
+  if (heads.size() == ids.size()) {
+    std::sort(heads.begin(), heads.end());
+    std::size_t length = minimum;
+    bool apart = true;
+    for (std::size_t i = 1; i < heads.size() && apart; ++i) {
+      const std::uint64_t differ = heads[i - 1] ^ heads[i];
+      apart = differ != 0;
+      if (apart)
+        length = std::max(length, static_cast<std::size_t>(std::countl_zero(differ) / 8 + 1));
+    }
+    if (apart) return length;
+  }
+  std::vector<std::string_view> sorted(ids.begin(), ids.end());
   std::sort(sorted.begin(), sorted.end());
   std::size_t length = minimum;
   for (std::size_t i = 1; i < sorted.size(); ++i) {
@@ -212,39 +262,53 @@ std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_
   return length;
 }
 
+std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
+  const std::vector<std::string_view> views(ids.begin(), ids.end());  // no copy of the ids
+  return unique_prefix_length(views, minimum);
+}
+
 // Two passes over the cells, the widths and then the lines, straight into the result: a cell of
 // printable ASCII is shown as it is and takes a cell a byte, so only the others are converted,
 // one at a time, and no second copy of the table's cells is made.
-std::string format_table(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
+std::string format_table(std::span<const std::string_view> cells, std::size_t columns) {
+  if (columns == 0) return {};
+  std::vector<std::size_t> widths(columns, 0);
   std::size_t bytes = 0;
-  for (const auto& row : rows) {
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      if (widths.size() <= column) widths.push_back(0);
-      widths[column] = std::max(widths[column], display_width(printable(row[column])));
-      bytes += row[column].size();
-    }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string_view cell = cells[i];
+    const std::size_t width = plain_ascii(cell) ? cell.size() : display_width(printable(cell));
+    widths[i % columns] = std::max(widths[i % columns], width);
+    bytes += cell.size();
   }
+  const std::size_t rows = (cells.size() + columns - 1) / columns;
   std::string out;
-  out.reserve(bytes + rows.size() * (std::accumulate(widths.begin(), widths.end(), std::size_t{0}) +
-                                     2 * widths.size() + 1));
+  out.reserve(bytes + rows * (std::accumulate(widths.begin(), widths.end(), std::size_t{0}) +
+                              2 * columns + 1));
   std::string converted;
-  for (const auto& row : rows) {
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      const std::string& cell = row[column];
-      std::size_t width = cell.size();
-      if (plain_ascii(cell)) {
-        out += cell;
-      } else {
-        converted = printable(cell);
-        width = display_width(converted);
-        out += converted;
-      }
-      if (column + 1 < row.size()) out.append(widths[column] - width + 2, ' ');
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string_view cell = cells[i];
+    const std::size_t column = i % columns;
+    std::size_t width = cell.size();
+    if (plain_ascii(cell)) {
+      out += cell;
+    } else {
+      converted = printable(cell);
+      width = display_width(converted);
+      out += converted;
     }
-    out.push_back('\n');
+    if (column + 1 < columns && i + 1 < cells.size()) {
+      out.append(widths[column] - width + 2, ' ');
+    } else {
+      out.push_back('\n');
+    }
   }
   return out;
+}
+
+std::string format_table(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::string_view> cells;
+  for (const auto& row : rows) cells.insert(cells.end(), row.begin(), row.end());
+  return format_table(cells, rows.empty() ? 0 : rows.front().size());
 }
 
 }  // namespace tindlebox::cli

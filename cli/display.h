@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,14 @@ std::size_t display_width(std::string_view text);
 
 // "TT.MM.JJJJ HH:MM" in the local time zone.
 std::string local_time(std::uint64_t seconds);
+// The same appended to `out`.
+void append_local_time(std::string& out, std::uint64_t seconds);
 
-// A table with one header row and left-aligned columns separated by two spaces; every cell is
-// passed through printable().
+// A table of rows of the same length, one header row and left-aligned columns separated by two
+// spaces; every cell is passed through printable().
 std::string format_table(const std::vector<std::vector<std::string>>& rows);
+// The same table from its cells row by row, `columns` to a row (the first row the header).
+std::string format_table(std::span<const std::string_view> cells, std::size_t columns);
 
 // The widest line of `text`, in cells.
 std::size_t table_width(std::string_view text);
@@ -54,6 +59,7 @@ std::string wrap_text(std::string_view text, std::size_t indent, std::size_t wid
 
 // The shortest prefix length, at least `minimum`, at which the `ids` differ from each other
 // (ids that are equal in full stay equal).
+std::size_t unique_prefix_length(std::span<const std::string_view> ids, std::size_t minimum = 8);
 std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum = 8);
 
 }  // namespace tindlebox::cli

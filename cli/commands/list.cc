@@ -1,5 +1,7 @@
 // list: the entries of a vault as a table, or as JSON.
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include "cli/arguments.h"
 #include "cli/commands/commands.h"
@@ -15,15 +17,77 @@
 namespace tindlebox::cli {
 namespace {
 
+// The table's cells, the header row first, as views: into the entries for the texts they hold,
+// into one block of text for the word counts and dates. No cell is a string of its own.
+class EntryCells {
+ public:
+  EntryCells(const VaultSummary& summary, bool long_form, std::size_t id_length)
+      : columns_(text::kListColumns.size() + (long_form ? 1 : 0)) {
+    // Each piece of `made_` is recorded by where it ends.
+    made_.reserve(summary.entries.size() * (long_form ? 36 : 20));
+    ends_.reserve(summary.entries.size() * (long_form ? 3 : 2));
+    for (const EntrySummary& entry : summary.entries) {
+      char digits[4];
+      const auto written = std::to_chars(std::begin(digits), std::end(digits), entry.word_count);
+      made_.append(digits, written.ptr);
+      ends_.push_back(made_.size());
+      add_date(entry.created_at);
+      if (long_form) add_date(entry.last_verified_at);
+    }
+    cells_.reserve((summary.entries.size() + 1) * columns_);
+    cells_.insert(cells_.end(), text::kListColumns.begin(), text::kListColumns.end());
+    if (long_form) cells_.insert(cells_.end() - 1, text::kVerifiedColumn);
+    std::size_t piece = 0;
+    const auto next_piece = [&] {
+      const std::size_t start = piece == 0 ? 0 : ends_[piece - 1];
+      return std::string_view(made_).substr(start, ends_[piece++] - start);
+    };
+    for (const EntrySummary& entry : summary.entries) {
+      cells_.push_back(entry.name);
+      cells_.push_back(entry.chain_id);
+      cells_.push_back(next_piece());
+      cells_.push_back(text::language_name(entry.language));
+      cells_.push_back(next_piece());
+      if (long_form) cells_.push_back(next_piece());
+      cells_.push_back(std::string_view(entry.id).substr(0, id_length));
+    }
+  }
+
+  std::string table() const { return format_table(cells_, columns_); }
+
+ private:
+  // Entries added together share their second, which is then converted once.
+  void add_date(std::uint64_t seconds) {
+    if (last_shown_.empty() || seconds != last_seconds_) {
+      last_shown_.clear();
+      append_local_time(last_shown_, seconds);
+      last_seconds_ = seconds;
+    }
+    made_ += last_shown_;
+    ends_.push_back(made_.size());
+  }
+
+  std::size_t columns_;
+  std::string made_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::string_view> cells_;
+  std::string last_shown_;
+  std::uint64_t last_seconds_ = 0;
+};
+
 // Name and chain profile are cut to fit; if only the time of day makes them too narrow, the
 // dates go without it. Ids are shown as far as they differ. With `long_form` every field is
 // shown whole (the ids in full, and when the phrase was last checked as a whole), as a table
 // when it fits and otherwise as one block per entry.
 std::string entry_table(const VaultSummary& summary, bool long_form,
                         std::optional<std::size_t> width) {
-  std::vector<std::string> ids;
+  std::vector<std::string_view> ids;
+  ids.reserve(summary.entries.size());
   for (const EntrySummary& entry : summary.entries) ids.push_back(entry.id);
   const std::size_t id_length = long_form ? std::string::npos : unique_prefix_length(ids);
+  const std::string full = EntryCells(summary, long_form, id_length).table();
+  if (!width || table_width(full) <= *width) return full;
+  // Only on a terminal too narrow for the whole table: the rows as texts, to be cut.
   const auto rows_with = [&](bool times) {
     const auto when = [&](std::uint64_t seconds) {
       std::string shown = local_time(seconds);
@@ -40,8 +104,6 @@ std::string entry_table(const VaultSummary& summary, bool long_form,
     }
     return rows;
   };
-  const std::string full = format_table(rows_with(true));
-  if (!width || table_width(full) <= *width) return full;
   if (long_form) return format_records(rows_with(true), *width);
   return fit_table(rows_with(false), {0, 1, 3}, width);
 }
@@ -54,7 +116,10 @@ int run_list(const Arguments& parsed) {
   FileBytes file = read_vault(parsed.positional(0), console);
   const VaultSummary summary = list_entries(parsed, console, std::move(file));
   if (parsed.flag("json")) {
-    print(take(result_text(summary)) + "\n");
+    PiecewiseOutput out;
+    write_summary(out, summary);
+    out.push_back('\n');
+    out.finish();
     return kExitSuccess;
   }
 
