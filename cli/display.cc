@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <ctime>
 #include <numeric>
+#include <utility>
 
 #include "cli/terminal.h"
 
@@ -224,6 +226,29 @@ std::string wrap_text(std::string_view text, std::size_t indent, std::size_t wid
   return out;
 }
 
+namespace {
+
+// Sorts `numbers` a byte at a time from the lowest (a stable counting sort per byte), skipping
+// the bytes in which all of them agree: for 100 000 ids a few passes instead of a comparison
+// sort's 1.7 million comparisons.
+void sort_numbers(std::vector<std::uint64_t>& numbers) {
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (const std::uint64_t n : numbers) {
+    for (std::size_t byte = 0; byte < 8; ++byte) ++counts[byte][(n >> (8 * byte)) & 0xFF];
+  }
+  std::vector<std::uint64_t> other(numbers.size());
+  for (std::size_t byte = 0; byte < 8; ++byte) {
+    std::array<std::size_t, 256>& count = counts[byte];
+    if (std::find(count.begin(), count.end(), numbers.size()) != count.end()) continue;
+    std::size_t start = 0;
+    for (std::size_t& c : count) start += std::exchange(c, start);
+    for (const std::uint64_t n : numbers) other[count[(n >> (8 * byte)) & 0xFF]++] = n;
+    numbers.swap(other);
+  }
+}
+
+}  // namespace
+
 std::size_t unique_prefix_length(std::span<const std::string_view> ids, std::size_t minimum) {
   // Ids that all differ in their first eight bytes are told apart by those alone: the eight
   // bytes as one number, in the order of the text, are sorted instead of the texts. Otherwise
@@ -237,7 +262,7 @@ std::size_t unique_prefix_length(std::span<const std::string_view> ids, std::siz
     heads.push_back(head);
   }
   if (heads.size() == ids.size()) {
-    std::sort(heads.begin(), heads.end());
+    sort_numbers(heads);
     std::size_t length = minimum;
     bool apart = true;
     for (std::size_t i = 1; i < heads.size() && apart; ++i) {
