@@ -292,48 +292,37 @@ std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_
   return unique_prefix_length(views, minimum);
 }
 
-// Two passes over the cells, the widths and then the lines, straight into the result: a cell of
-// printable ASCII is shown as it is and takes a cell a byte, so only the others are converted,
-// one at a time, and no second copy of the table's cells is made.
-std::string format_table(std::span<const std::string_view> cells, std::size_t columns) {
-  if (columns == 0) return {};
-  std::vector<std::size_t> widths(columns, 0);
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::string_view cell = cells[i];
-    const std::size_t width = plain_ascii(cell) ? cell.size() : display_width(printable(cell));
-    widths[i % columns] = std::max(widths[i % columns], width);
-    bytes += cell.size();
+void TableLayout::measure(std::size_t column, std::string_view cell) {
+  const std::size_t width = plain_ascii(cell) ? cell.size() : display_width(printable(cell));
+  widths_[column] = std::max(widths_[column], width);
+  bytes_ += cell.size();
+}
+
+std::size_t TableLayout::size_bound(std::size_t rows) const {
+  return bytes_ + rows * (std::accumulate(widths_.begin(), widths_.end(), std::size_t{0}) +
+                          2 * widths_.size());
+}
+
+void TableLayout::write(std::string& out, std::size_t column, std::string_view cell) {
+  std::size_t width = cell.size();
+  if (plain_ascii(cell)) {
+    out += cell;
+  } else {
+    converted_ = printable(cell);
+    width = display_width(converted_);
+    out += converted_;
   }
-  const std::size_t rows = (cells.size() + columns - 1) / columns;
-  std::string out;
-  out.reserve(bytes + rows * (std::accumulate(widths.begin(), widths.end(), std::size_t{0}) +
-                              2 * columns + 1));
-  std::string converted;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::string_view cell = cells[i];
-    const std::size_t column = i % columns;
-    std::size_t width = cell.size();
-    if (plain_ascii(cell)) {
-      out += cell;
-    } else {
-      converted = printable(cell);
-      width = display_width(converted);
-      out += converted;
-    }
-    if (column + 1 < columns && i + 1 < cells.size()) {
-      out.append(widths[column] - width + 2, ' ');
-    } else {
-      out.push_back('\n');
-    }
+  if (column + 1 < widths_.size()) {
+    out.append(widths_[column] - width + 2, ' ');
+  } else {
+    out.push_back('\n');
   }
-  return out;
 }
 
 std::string format_table(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::string_view> cells;
-  for (const auto& row : rows) cells.insert(cells.end(), row.begin(), row.end());
-  return format_table(cells, rows.empty() ? 0 : rows.front().size());
+  return format_table(
+      rows.size(), rows.empty() ? 0 : rows.front().size(),
+      [&](std::size_t row, std::size_t column) -> std::string_view { return rows[row][column]; });
 }
 
 }  // namespace tindlebox::cli

@@ -28,8 +28,47 @@ void append_local_time(std::string& out, std::uint64_t seconds);
 // A table of rows of the same length, one header row and left-aligned columns separated by two
 // spaces; every cell is passed through printable().
 std::string format_table(const std::vector<std::vector<std::string>>& rows);
-// The same table from its cells row by row, `columns` to a row (the first row the header).
-std::string format_table(std::span<const std::string_view> cells, std::size_t columns);
+
+// The two passes format_table makes over the cells, the widths and then the lines, straight
+// into the result: a cell of printable ASCII is shown as it is and takes a cell a byte, so only
+// the others are converted, one at a time.
+class TableLayout {
+ public:
+  explicit TableLayout(std::size_t columns) : widths_(columns, 0) {}
+  void measure(std::size_t column, std::string_view cell);
+  // At least the bytes of the table of `rows` rows measured.
+  std::size_t size_bound(std::size_t rows) const;
+  // Appends `cell` and what follows it on its line: the spaces up to the next column, or the
+  // line feed after the last.
+  void write(std::string& out, std::size_t column, std::string_view cell);
+
+ private:
+  std::vector<std::size_t> widths_;
+  std::size_t bytes_ = 0;
+  std::string converted_;
+};
+
+// The table of format_table from `cell(row, column)`, a view of each cell (row 0 the header),
+// `rows` rows of `columns` cells; each cell is asked for twice. The cells need not be strings
+// of their own.
+template <class Cell>
+std::string format_table(std::size_t rows, std::size_t columns, const Cell& cell) {
+  if (columns == 0) return {};
+  TableLayout layout(columns);
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      layout.measure(column, cell(row, column));
+    }
+  }
+  std::string out;
+  out.reserve(layout.size_bound(rows));
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      layout.write(out, column, cell(row, column));
+    }
+  }
+  return out;
+}
 
 // The widest line of `text`, in cells.
 std::size_t table_width(std::string_view text);

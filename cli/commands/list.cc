@@ -17,16 +17,19 @@
 namespace tindlebox::cli {
 namespace {
 
-// The table's cells, the header row first, as views: into the entries for the texts they hold,
-// into one block of text for the word counts and dates. No cell is a string of its own.
+// The table's cells, row 0 the header, as views: into the entries for the texts they hold, into
+// one block of text for the word counts and dates. No cell is a string of its own.
 class EntryCells {
  public:
   EntryCells(const VaultSummary& summary, bool long_form, std::size_t id_length)
-      : columns_(text::kListColumns.size() + (long_form ? 1 : 0)) {
+      : entries_(summary.entries),
+        long_form_(long_form),
+        id_length_(id_length),
+        pieces_(long_form ? 3 : 2) {
     // Each piece of `made_` is recorded by where it ends.
-    made_.reserve(summary.entries.size() * (long_form ? 36 : 20));
-    ends_.reserve(summary.entries.size() * (long_form ? 3 : 2));
-    for (const EntrySummary& entry : summary.entries) {
+    made_.reserve(entries_.size() * (long_form ? 36 : 20));
+    ends_.reserve(entries_.size() * pieces_);
+    for (const EntrySummary& entry : entries_) {
       char digits[4];
       const auto written = std::to_chars(std::begin(digits), std::end(digits), entry.word_count);
       made_.append(digits, written.ptr);
@@ -34,26 +37,36 @@ class EntryCells {
       add_date(entry.created_at);
       if (long_form) add_date(entry.last_verified_at);
     }
-    cells_.reserve((summary.entries.size() + 1) * columns_);
-    cells_.insert(cells_.end(), text::kListColumns.begin(), text::kListColumns.end());
-    if (long_form) cells_.insert(cells_.end() - 1, text::kVerifiedColumn);
-    std::size_t piece = 0;
-    const auto next_piece = [&] {
-      const std::size_t start = piece == 0 ? 0 : ends_[piece - 1];
-      return std::string_view(made_).substr(start, ends_[piece++] - start);
-    };
-    for (const EntrySummary& entry : summary.entries) {
-      cells_.push_back(entry.name);
-      cells_.push_back(entry.chain_id);
-      cells_.push_back(next_piece());
-      cells_.push_back(text::language_name(entry.language));
-      cells_.push_back(next_piece());
-      if (long_form) cells_.push_back(next_piece());
-      cells_.push_back(std::string_view(entry.id).substr(0, id_length));
-    }
   }
 
-  std::string table() const { return format_table(cells_, columns_); }
+  std::size_t rows() const { return entries_.size() + 1; }
+  std::size_t columns() const { return text::kListColumns.size() + (long_form_ ? 1 : 0); }
+
+  // Name, chain profile, words, language, created, [checked as a whole,] id.
+  std::string_view operator()(std::size_t row, std::size_t column) const {
+    const std::size_t last = columns() - 1;
+    if (row == 0) {
+      if (long_form_ && column == last - 1) return text::kVerifiedColumn;
+      return text::kListColumns[column == last ? text::kListColumns.size() - 1 : column];
+    }
+    const EntrySummary& entry = entries_[row - 1];
+    const std::size_t pieces = (row - 1) * pieces_;
+    switch (column) {
+      case 0:
+        return entry.name;
+      case 1:
+        return entry.chain_id;
+      case 2:
+        return piece(pieces);
+      case 3:
+        return text::language_name(entry.language);
+      case 4:
+        return piece(pieces + 1);
+      default:
+        return column == last ? std::string_view(entry.id).substr(0, id_length_)
+                              : piece(pieces + 2);
+    }
+  }
 
  private:
   // Entries added together share their second, which is then converted once.
@@ -67,10 +80,17 @@ class EntryCells {
     ends_.push_back(made_.size());
   }
 
-  std::size_t columns_;
+  std::string_view piece(std::size_t index) const {
+    const std::size_t start = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(made_).substr(start, ends_[index] - start);
+  }
+
+  const std::vector<EntrySummary>& entries_;
+  bool long_form_;
+  std::size_t id_length_;
+  std::size_t pieces_;  // of `made_` a row
   std::string made_;
   std::vector<std::size_t> ends_;
-  std::vector<std::string_view> cells_;
   std::string last_shown_;
   std::uint64_t last_seconds_ = 0;
 };
@@ -85,7 +105,8 @@ std::string entry_table(const VaultSummary& summary, bool long_form,
   ids.reserve(summary.entries.size());
   for (const EntrySummary& entry : summary.entries) ids.push_back(entry.id);
   const std::size_t id_length = long_form ? std::string::npos : unique_prefix_length(ids);
-  const std::string full = EntryCells(summary, long_form, id_length).table();
+  const EntryCells cells(summary, long_form, id_length);
+  const std::string full = format_table(cells.rows(), cells.columns(), cells);
   if (!width || table_width(full) <= *width) return full;
   // Only on a terminal too narrow for the whole table: the rows as texts, to be cut.
   const auto rows_with = [&](bool times) {
