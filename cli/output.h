@@ -22,10 +22,9 @@ class PiecewiseOutput {
  public:
   PiecewiseOutput() { buffer_.reserve(kPieceBytes); }
 
-  void push_back(char c) {
-    buffer_.push_back(c);
-    if (buffer_.size() >= kPieceBytes) flush();
-  }
+  // Single characters come between the texts (quotes, commas, digits): the piece is checked
+  // for its size only when a text is added.
+  void push_back(char c) { buffer_.push_back(c); }
   std::string::iterator end() { return buffer_.end(); }
   template <class Iterator>
   void insert(std::string::iterator /*at the end*/, Iterator first, Iterator last) {

@@ -144,14 +144,16 @@ int run_list(const Arguments& parsed) {
     return kExitSuccess;
   }
 
-  std::string out = text::list_header(local_time(summary.created_at),
-                                      local_time(summary.updated_at), summary.entries.size());
+  const std::string header = text::list_header(
+      local_time(summary.created_at), local_time(summary.updated_at), summary.entries.size());
   if (summary.entries.empty()) {
-    out += text::kNoEntries;
-  } else {
-    out += entry_table(summary, parsed.flag("long"), output_columns());
+    print(header + std::string(text::kNoEntries));
+    return kExitSuccess;
   }
-  print(out);
+  // The table as it is, not copied once more behind the header.
+  const std::string table = entry_table(summary, parsed.flag("long"), output_columns());
+  print(header);
+  print(table);
   return kExitSuccess;
 }
 
