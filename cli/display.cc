@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <ctime>
 #include <numeric>
+#include <utility>
 
 #include "cli/terminal.h"
 
@@ -55,13 +58,39 @@ std::size_t display_width(std::string_view text) {
   return width;
 }
 
-std::string local_time(std::uint64_t seconds) {
+void append_local_time(std::string& out, std::uint64_t seconds) {
   const std::time_t when = static_cast<std::time_t>(seconds);
   std::tm local{};
-  if (::localtime_r(&when, &local) == nullptr) return std::to_string(seconds);
-  char out[32];
-  const std::size_t n = std::strftime(out, sizeof out, "%d.%m.%Y %H:%M", &local);
-  return n == 0 ? std::to_string(seconds) : std::string(out, n);
+  if (::localtime_r(&when, &local) == nullptr) {
+    out += std::to_string(seconds);
+    return;
+  }
+  const long year = local.tm_year + 1900L;
+  if (year >= 1000 && year <= 9999) {
+    // What strftime writes for a four-digit year, without its cost in a long list.
+    const auto two = [](long value, char* at) {
+      at[0] = static_cast<char>('0' + value / 10);
+      at[1] = static_cast<char>('0' + value % 10);
+    };
+    char shown[16] = {0, 0, '.', 0, 0, '.', 0, 0, 0, 0, ' ', 0, 0, ':', 0, 0};
+    two(local.tm_mday, shown);
+    two(local.tm_mon + 1, shown + 3);
+    two(year / 100, shown + 6);
+    two(year % 100, shown + 8);
+    two(local.tm_hour, shown + 11);
+    two(local.tm_min, shown + 14);
+    out.append(shown, sizeof shown);
+    return;
+  }
+  char shown[32];
+  const std::size_t n = std::strftime(shown, sizeof shown, "%d.%m.%Y %H:%M", &local);
+  out += n == 0 ? std::to_string(seconds) : std::string(shown, n);
+}
+
+std::string local_time(std::uint64_t seconds) {
+  std::string out;
+  append_local_time(out, seconds);
+  return out;
 }
 
 std::size_t table_width(std::string_view text) {
@@ -197,8 +226,54 @@ std::string wrap_text(std::string_view text, std::size_t indent, std::size_t wid
   return out;
 }
 
-std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
-  std::vector<std::string_view> sorted(ids.begin(), ids.end());  // views: no copy of the ids
+namespace {
+
+// Sorts `numbers` a byte at a time from the lowest (a stable counting sort per byte), skipping
+// the bytes in which all of them agree: for 100 000 ids a few passes instead of a comparison
+// sort's 1.7 million comparisons.
+void sort_numbers(std::vector<std::uint64_t>& numbers) {
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (const std::uint64_t n : numbers) {
+    for (std::size_t byte = 0; byte < 8; ++byte) ++counts[byte][(n >> (8 * byte)) & 0xFF];
+  }
+  std::vector<std::uint64_t> other(numbers.size());
+  for (std::size_t byte = 0; byte < 8; ++byte) {
+    std::array<std::size_t, 256>& count = counts[byte];
+    if (std::find(count.begin(), count.end(), numbers.size()) != count.end()) continue;
+    std::size_t start = 0;
+    for (std::size_t& c : count) start += std::exchange(c, start);
+    for (const std::uint64_t n : numbers) other[count[(n >> (8 * byte)) & 0xFF]++] = n;
+    numbers.swap(other);
+  }
+}
+
+}  // namespace
+
+std::size_t unique_prefix_length(std::span<const std::string_view> ids, std::size_t minimum) {
+  // Ids that all differ in their first eight bytes are told apart by those alone: the eight
+  // bytes as one number, in the order of the text, are sorted instead of the texts. Otherwise
+  // the texts are.
+  std::vector<std::uint64_t> heads;
+  heads.reserve(ids.size());
+  for (const std::string_view id : ids) {
+    if (id.size() < 8) break;
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(id[i]);
+    heads.push_back(head);
+  }
+  if (heads.size() == ids.size()) {
+    sort_numbers(heads);
+    std::size_t length = minimum;
+    bool apart = true;
+    for (std::size_t i = 1; i < heads.size() && apart; ++i) {
+      const std::uint64_t differ = heads[i - 1] ^ heads[i];
+      apart = differ != 0;
+      if (apart)
+        length = std::max(length, static_cast<std::size_t>(std::countl_zero(differ) / 8 + 1));
+    }
+    if (apart) return length;
+  }
+  std::vector<std::string_view> sorted(ids.begin(), ids.end());
   std::sort(sorted.begin(), sorted.end());
   std::size_t length = minimum;
   for (std::size_t i = 1; i < sorted.size(); ++i) {
@@ -212,39 +287,42 @@ std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_
   return length;
 }
 
-// Two passes over the cells, the widths and then the lines, straight into the result: a cell of
-// printable ASCII is shown as it is and takes a cell a byte, so only the others are converted,
-// one at a time, and no second copy of the table's cells is made.
-std::string format_table(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
-  std::size_t bytes = 0;
-  for (const auto& row : rows) {
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      if (widths.size() <= column) widths.push_back(0);
-      widths[column] = std::max(widths[column], display_width(printable(row[column])));
-      bytes += row[column].size();
-    }
+std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum) {
+  const std::vector<std::string_view> views(ids.begin(), ids.end());  // no copy of the ids
+  return unique_prefix_length(views, minimum);
+}
+
+void TableLayout::measure(std::size_t column, std::string_view cell) {
+  const std::size_t width = plain_ascii(cell) ? cell.size() : display_width(printable(cell));
+  widths_[column] = std::max(widths_[column], width);
+  bytes_ += cell.size();
+}
+
+std::size_t TableLayout::size_bound(std::size_t rows) const {
+  return bytes_ + rows * (std::accumulate(widths_.begin(), widths_.end(), std::size_t{0}) +
+                          2 * widths_.size());
+}
+
+void TableLayout::write(std::string& out, std::size_t column, std::string_view cell) {
+  std::size_t width = cell.size();
+  if (plain_ascii(cell)) {
+    out += cell;
+  } else {
+    converted_ = printable(cell);
+    width = display_width(converted_);
+    out += converted_;
   }
-  std::string out;
-  out.reserve(bytes + rows.size() * (std::accumulate(widths.begin(), widths.end(), std::size_t{0}) +
-                                     2 * widths.size() + 1));
-  std::string converted;
-  for (const auto& row : rows) {
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      const std::string& cell = row[column];
-      std::size_t width = cell.size();
-      if (plain_ascii(cell)) {
-        out += cell;
-      } else {
-        converted = printable(cell);
-        width = display_width(converted);
-        out += converted;
-      }
-      if (column + 1 < row.size()) out.append(widths[column] - width + 2, ' ');
-    }
+  if (column + 1 < widths_.size()) {
+    out.append(widths_[column] - width + 2, ' ');
+  } else {
     out.push_back('\n');
   }
-  return out;
+}
+
+std::string format_table(const std::vector<std::vector<std::string>>& rows) {
+  return format_table(
+      rows.size(), rows.empty() ? 0 : rows.front().size(),
+      [&](std::size_t row, std::size_t column) -> std::string_view { return rows[row][column]; });
 }
 
 }  // namespace tindlebox::cli

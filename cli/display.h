@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,53 @@ std::size_t display_width(std::string_view text);
 
 // "TT.MM.JJJJ HH:MM" in the local time zone.
 std::string local_time(std::uint64_t seconds);
+// The same appended to `out`.
+void append_local_time(std::string& out, std::uint64_t seconds);
 
-// A table with one header row and left-aligned columns separated by two spaces; every cell is
-// passed through printable().
+// A table of rows of the same length, one header row and left-aligned columns separated by two
+// spaces; every cell is passed through printable().
 std::string format_table(const std::vector<std::vector<std::string>>& rows);
+
+// The two passes format_table makes over the cells, the widths and then the lines, straight
+// into the result: a cell of printable ASCII is shown as it is and takes a cell a byte, so only
+// the others are converted, one at a time.
+class TableLayout {
+ public:
+  explicit TableLayout(std::size_t columns) : widths_(columns, 0) {}
+  void measure(std::size_t column, std::string_view cell);
+  // At least the bytes of the table of `rows` rows measured.
+  std::size_t size_bound(std::size_t rows) const;
+  // Appends `cell` and what follows it on its line: the spaces up to the next column, or the
+  // line feed after the last.
+  void write(std::string& out, std::size_t column, std::string_view cell);
+
+ private:
+  std::vector<std::size_t> widths_;
+  std::size_t bytes_ = 0;
+  std::string converted_;
+};
+
+// The table of format_table from `cell(row, column)`, a view of each cell (row 0 the header),
+// `rows` rows of `columns` cells; each cell is asked for twice. The cells need not be strings
+// of their own.
+template <class Cell>
+std::string format_table(std::size_t rows, std::size_t columns, const Cell& cell) {
+  if (columns == 0) return {};
+  TableLayout layout(columns);
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      layout.measure(column, cell(row, column));
+    }
+  }
+  std::string out;
+  out.reserve(layout.size_bound(rows));
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      layout.write(out, column, cell(row, column));
+    }
+  }
+  return out;
+}
 
 // The widest line of `text`, in cells.
 std::size_t table_width(std::string_view text);
@@ -54,6 +98,7 @@ std::string wrap_text(std::string_view text, std::size_t indent, std::size_t wid
 
 // The shortest prefix length, at least `minimum`, at which the `ids` differ from each other
 // (ids that are equal in full stay equal).
+std::size_t unique_prefix_length(std::span<const std::string_view> ids, std::size_t minimum = 8);
 std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_t minimum = 8);
 
 }  // namespace tindlebox::cli

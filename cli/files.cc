@@ -31,10 +31,10 @@ void close_input(int fd, const std::string& path) noexcept {
   if (path != "-") ::close(fd);
 }
 
-std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name, std::size_t max_bytes) {
+FileBytes read_vault_file(int fd, const std::string& name, std::size_t max_bytes) {
   // From the start for a file (the locked file is read twice), as it comes for a pipe.
   (void)::lseek(fd, 0, SEEK_SET);
-  std::vector<std::uint8_t> bytes;
+  FileBytes bytes;
   // A file is read into one allocation of its size (and a byte more, so that the end is seen
   // without a second read): a buffer grown by doubling copied the whole file at its last step,
   // with both copies alive. A pipe, whose size nobody knows, grows from 64 KiB.

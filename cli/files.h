@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/file_memory.h"
 #include "platform/secret.h"
 
 namespace tindlebox::cli {
@@ -23,7 +24,7 @@ void close_input(int fd, const std::string& path) noexcept;
 // The bytes of the vault file open on `fd` (`name` for messages), at most `max_bytes` plus one
 // (so that an over-long file still reaches the library's own size check). A Failure if it
 // cannot be read.
-std::vector<std::uint8_t> read_vault_file(int fd, const std::string& name, std::size_t max_bytes);
+FileBytes read_vault_file(int fd, const std::string& name, std::size_t max_bytes);
 
 // What a file held, kept as the SHA-256 of each 1 MiB piece: enough to tell later, reading the
 // file piece by piece, whether it still holds exactly those bytes, without keeping them (a

@@ -59,8 +59,8 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-std::vector<std::uint8_t> read_vault(const std::string& path, Console& console) {
-  std::vector<std::uint8_t> bytes;
+FileBytes read_vault(const std::string& path, Console& console) {
+  FileBytes bytes;
   if (path == "-") {
     console.claim_stdin();
     bytes = read_vault_file(STDIN_FILENO, std::string(text::kStandardInput), kMaxVaultFileBytes);

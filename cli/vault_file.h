@@ -26,7 +26,7 @@ inline constexpr std::chrono::seconds kDefaultLockWait{10};
 // The bytes of the vault file at `path` ("-": standard input, claimed on `console`), checked by
 // the library's header reader. A Failure with kExitNotAVault when it cannot be read or is not a
 // vault file.
-std::vector<std::uint8_t> read_vault(const std::string& path, Console& console);
+FileBytes read_vault(const std::string& path, Console& console);
 
 // The header of the vault file at `path` ("-": standard input, claimed on `console`) and its
 // size, from the file's first bytes: a file's payload is never read, a pipe's is read and let go
@@ -45,7 +45,7 @@ class VaultUpdate {
   VaultUpdate(const VaultUpdate&) = delete;
   VaultUpdate& operator=(const VaultUpdate&) = delete;
 
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  const FileBytes& bytes() const { return bytes_; }
   // Lets the bytes go once the vault is open (the check before the rename needs only their
   // fingerprint); bytes() is empty after.
   void release_bytes();
@@ -65,7 +65,7 @@ class VaultUpdate {
   std::string path_;
   int fd_ = -1;
   struct stat identity_ {};
-  std::vector<std::uint8_t> bytes_;
+  FileBytes bytes_;
   FileFingerprint fingerprint_;
 };
 

@@ -118,10 +118,9 @@ VaultSession::VaultSession(const Arguments& args, Console& console,
       });
 }
 
-VaultSession::VaultSession(const Arguments& args, Console& console,
-                           std::vector<std::uint8_t>&& file)
+VaultSession::VaultSession(const Arguments& args, Console& console, FileBytes&& file)
     : VaultSession(args, console, std::span<const std::uint8_t>(file)) {
-  std::vector<std::uint8_t>().swap(file);
+  FileBytes().swap(file);
 }
 
 VaultSession::~VaultSession() { methods::lock(slot_); }
@@ -132,27 +131,26 @@ namespace {
 // with the credentials the options name or the prompts ask for; the file's bytes are let go
 // before it returns.
 template <class WithDek, class WithPassword>
-auto read_as_options_say(const Arguments& args, Console& console, std::vector<std::uint8_t>&& file,
+auto read_as_options_say(const Arguments& args, Console& console, FileBytes&& file,
                          const WithDek& with_dek, const WithPassword& with_password) {
   auto read = open_as_options_say(
       args, console, [&](std::span<const std::uint8_t> dek) { return with_dek(dek, file); },
       [&](std::span<const std::uint8_t> password, std::string_view recovery_key) {
         return with_password(password, recovery_key, file);
       });
-  std::vector<std::uint8_t>().swap(file);
+  FileBytes().swap(file);
   return read;
 }
 
 }  // namespace
 
-VaultSummary list_entries(const Arguments& args, Console& console,
-                          std::vector<std::uint8_t>&& file) {
+VaultSummary list_entries(const Arguments& args, Console& console, FileBytes&& file) {
   return read_as_options_say(args, console, std::move(file), methods::list_with_dek,
                              methods::list_vault);
 }
 
 std::vector<methods::EntryCheck> check_entries(const Arguments& args, Console& console,
-                                               std::vector<std::uint8_t>&& file) {
+                                               FileBytes&& file) {
   return read_as_options_say(args, console, std::move(file), methods::check_file_with_dek,
                              methods::check_file);
 }

@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/file_memory.h"
 #include "native/checks.h"
 #include "native/slot.h"
 #include "native/summary.h"
@@ -38,7 +39,7 @@ class VaultSession {
   VaultSession(const Arguments& args, Console& console, std::span<const std::uint8_t> file);
   // The same for a file the command needs no more: its bytes are let go once it is open, so
   // they do not stay beside the opened records.
-  VaultSession(const Arguments& args, Console& console, std::vector<std::uint8_t>&& file);
+  VaultSession(const Arguments& args, Console& console, FileBytes&& file);
   ~VaultSession();
   VaultSession(const VaultSession&) = delete;
   VaultSession& operator=(const VaultSession&) = delete;
@@ -56,12 +57,11 @@ class VaultSession {
 // The summary of `file` opened with the credentials the options name or the prompts ask for,
 // as a VaultSession would give it, but read entry by entry and with nothing kept open: for a
 // command that only lists. The file's bytes are let go before it returns.
-VaultSummary list_entries(const Arguments& args, Console& console,
-                          std::vector<std::uint8_t>&& file);
+VaultSummary list_entries(const Arguments& args, Console& console, FileBytes&& file);
 
 // The same for a command that checks every entry: each is checked as it is read.
 std::vector<methods::EntryCheck> check_entries(const Arguments& args, Console& console,
-                                               std::vector<std::uint8_t>&& file);
+                                               FileBytes&& file);
 
 // The entry whose id begins with `prefix` (in either case). A Failure with the library's "Eintrag
 // wurde nicht gefunden" when none does, and with the candidates when several different ids do.

@@ -63,7 +63,7 @@ std::string finding(const EntryVerdict& verdict, const methods::EntryCheck& entr
 int run_check(const Arguments& parsed) {
   check_unlock_options(parsed, parsed.positional(0));
   Console console;
-  std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
+  FileBytes file = read_vault(parsed.positional(0), console);
   const std::vector<methods::EntryCheck> checks = check_entries(parsed, console, std::move(file));
 
   std::size_t damaged = 0;

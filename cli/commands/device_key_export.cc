@@ -25,7 +25,7 @@ int run_device_key_export(const Arguments& parsed) {
   if (::lstat(target.c_str(), &existing) == 0) throw Failure(text::file_exists(target));
   check_new_file_location(target);
   Console console;
-  std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
+  FileBytes file = read_vault(parsed.positional(0), console);
   const VaultSession session(parsed, console, std::move(file));
   const SecretBytes key = take(methods::export_dek(session.slot()));
   write_file_atomically(target, key, WriteMode::kCreateNew);

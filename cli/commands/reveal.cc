@@ -53,7 +53,7 @@ int run_reveal(const Arguments& parsed) {
   const bool single = word.has_value();
   const std::int32_t single_position = single ? word_position(*word) : 0;
   Console console;
-  std::vector<std::uint8_t> file = read_vault(parsed.positional(0), console);
+  FileBytes file = read_vault(parsed.positional(0), console);
   // The word-by-word display needs the terminal; find that out before asking for anything.
   if (!single) console.terminal(text::kNoTerminalForReveal);
   const VaultSession session(parsed, console, std::move(file));

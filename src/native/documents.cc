@@ -12,35 +12,33 @@ namespace {
 
 constexpr std::size_t kInitialCapacity = 128;
 
-// Runs `write` on a fresh buffer, turning a failed allocation into Internal.
+// Runs `write(out)` on a fresh buffer, turning a failed allocation into Internal.
 template <class Write>
-Result<std::string> written(Write write) {
+Result<std::string> text_written(Write write) {
   try {
     std::string out;
     out.reserve(kInitialCapacity);
-    json::ObjectWriter<std::string> document(out);
-    write(document);
-    document.close();
+    write(out);
     return out;
   } catch (const std::bad_alloc&) {
     return CoreError::Internal();
   }
 }
 
+// The same for one object written by `write(document)`.
+template <class Write>
+Result<std::string> written(Write write) {
+  return text_written([&](std::string& out) {
+    json::ObjectWriter<std::string> document(out);
+    write(document);
+    document.close();
+  });
+}
+
 }  // namespace
 
 Result<std::string> result_text(const VaultSummary& summary) {
-  return written([&](json::ObjectWriter<std::string>& document) {
-    document.number_member("schema", summary.schema);
-    document.number_member("created_at", summary.created_at);
-    document.number_member("updated_at", summary.updated_at);
-    document.array_member("entries", summary.entries,
-                          [](std::string& text, const EntrySummary& entry) {
-                            json::ObjectWriter<std::string> listing(text);
-                            write_entry_listing(listing, entry);
-                            listing.close();
-                          });
-  });
+  return text_written([&](std::string& out) { write_summary(out, summary); });
 }
 
 void write_security_members(json::ObjectWriter<std::string>& document, const SecurityInfo& info) {

@@ -9,12 +9,28 @@
 #include "mnemonic/mnemonic.h"
 #include "native/summary.h"
 #include "text/json_writer.h"
+#include "vault/records_json.h"
 
 namespace tindlebox {
 
 // {"schema":…,"created_at":…,"updated_at":…,"entries":[{"id":…,"name":…,"chain_id":…,
 // "word_count":…,"language":…,"created_at":…,"last_verified_at":…},…]}.
 Result<std::string> result_text(const VaultSummary& summary);
+// The same document written into `out` (any container json::ObjectWriter writes into), for a
+// caller that passes it on in pieces instead of holding it whole.
+template <class Out>
+void write_summary(Out& out, const VaultSummary& summary) {
+  json::ObjectWriter<Out> document(out);
+  document.number_member("schema", summary.schema);
+  document.number_member("created_at", summary.created_at);
+  document.number_member("updated_at", summary.updated_at);
+  document.array_member("entries", summary.entries, [](Out& text, const EntrySummary& entry) {
+    json::ObjectWriter<Out> listing(text);
+    write_entry_listing(listing, entry);
+    listing.close();
+  });
+  document.close();
+}
 
 // {"format_version":1,"cipher":…,"kdf":…,"memory_kib":…,"iterations":…,"parallelism":…,
 // "factor_model":…,"padding":…}.

@@ -2,6 +2,11 @@
 // where a line breaks, what a continuation line starts with, and what is never broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
 #include "cli/display.h"
 #include "cli/wrapped_output.h"
 
@@ -64,6 +69,86 @@ TEST(CliWrapping, ListLongBlocksAlignTheirValues) {
             "                    langem Namen\n"
             "Als Ganzes geprüft: 04.01.2027 11:16\n"
             "ID:                 cd34\n");
+}
+
+// The length by its definition: one more than the longest common prefix of two different ids.
+std::size_t prefix_length_by_pairs(const std::vector<std::string>& ids, std::size_t minimum) {
+  std::size_t length = minimum;
+  for (const std::string& a : ids) {
+    for (const std::string& b : ids) {
+      if (a == b) continue;
+      const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+      length = std::max(length, static_cast<std::size_t>(differ.first - a.begin()) + 1);
+    }
+  }
+  return length;
+}
+
+TEST(CliWrapping, IdsAreShownAsFarAsTheyDiffer) {
+  const std::string same_ten = "0123456789";
+  const struct {
+    std::vector<std::string> ids;
+    std::size_t minimum;
+    std::size_t expected;
+  } cases[] = {
+      {{}, 8, 8},
+      {{"0123456789abcdef"}, 8, 8},
+      {{"01230000aaaa", "01240000aaaa"}, 8, 8},
+      {{"01230000aaaa", "01240000aaaa"}, 2, 4},
+      {{"ab000000", "ac000000"}, 1, 2},
+      {{same_ten + "ab", same_ten + "cd", "ffffffffffff"}, 8, 11},
+      {{"0123456789ab", "0123456789ab", "fedcba987654"}, 8, 8},  // equal in full: one entry
+      {{"abc", "abd"}, 1, 3},
+      {{"abcdefgh", "abcdefghi"}, 8, 9},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unique_prefix_length(c.ids, c.minimum), c.expected)
+        << ::testing::PrintToString(c.ids);
+  }
+  // Random ids in their real form, some of them alike far into the text.
+  std::mt19937_64 random(36);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 1500; ++i) {
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    ids.emplace_back(text);
+  }
+  for (const std::size_t minimum : {1u, 8u}) {
+    EXPECT_EQ(unique_prefix_length(ids, minimum), prefix_length_by_pairs(ids, minimum));
+  }
+  ids.push_back(ids[7].substr(0, 13) + std::string(19, '0'));
+  EXPECT_EQ(unique_prefix_length(ids, 8), prefix_length_by_pairs(ids, 8));
+}
+
+// Dates are written without strftime: the same text, in zones with and without daylight saving
+// time, at its changes, and for years of other lengths.
+TEST(CliWrapping, DatesReadAsStrftimeWritesThem) {
+  const char* const before = std::getenv("TZ");  // NOLINT(concurrency-mt-unsafe)
+  const std::string saved = before != nullptr ? before : "";
+  const std::int64_t instants[] = {
+      0,          1700000000,  1711846799,  1711846800,   1711850400,   1729990799,  1729994400,
+      1743296400, -2208988800, 32503680000, 253402300799, 253402300800, -62135596801};
+  for (const char* zone :
+       {"UTC", "Europe/Berlin", "America/St_Johns", "Asia/Kathmandu", "Australia/Lord_Howe"}) {
+    ::setenv("TZ", zone, 1);  // NOLINT(concurrency-mt-unsafe)
+    ::tzset();
+    for (const std::int64_t instant : instants) {
+      const std::time_t when = static_cast<std::time_t>(instant);
+      std::tm local{};
+      ASSERT_NE(::localtime_r(&when, &local), nullptr);
+      char expected[64];
+      const std::size_t n = std::strftime(expected, sizeof expected, "%d.%m.%Y %H:%M", &local);
+      EXPECT_EQ(local_time(static_cast<std::uint64_t>(instant)), std::string(expected, n))
+          << zone << " " << instant;
+    }
+  }
+  if (before != nullptr) {
+    ::setenv("TZ", saved.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+  } else {
+    ::unsetenv("TZ");  // NOLINT(concurrency-mt-unsafe)
+  }
+  ::tzset();
 }
 
 }  // namespace

@@ -21,7 +21,15 @@ TEST(Utf8Test, RejectsMalformedSequences) {
                                         "\xE2\x82",
                                         "a\xFF"};
   for (const auto& text : bad) EXPECT_FALSE(is_valid_utf8(text)) << text;
-  EXPECT_TRUE(is_valid_utf8("Grüße \xF0\x9F\x94\x91 \xE3\x80\x80"));
+  // The same behind, between and before runs of ASCII, which are checked eight bytes at once.
+  const std::string ascii = "Wallet 1";
+  for (const auto& text : bad) {
+    for (const std::string& around : {ascii + text, text + ascii, ascii + "abc" + text + ascii,
+                                      ascii + ascii.substr(0, 7) + text}) {
+      EXPECT_FALSE(is_valid_utf8(around)) << around;
+    }
+  }
+  EXPECT_TRUE(is_valid_utf8(ascii + ascii + "Grüße" + ascii + "\xF0\x9F\x94\x91" + ascii));
   EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
 }
 
