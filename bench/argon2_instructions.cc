@@ -23,7 +23,8 @@ constexpr std::array<std::uint8_t, 16> kSalt = {0x80, 0x81, 0x82, 0x83, 0x84, 0x
 
 int usage() {
   std::fputs(
-      "usage: tb_argon2_instructions [--small] ours [portable|ssse3|avx2|neon] | libsodium\n",
+      "usage: tb_argon2_instructions [--small] ours [portable|ssse3|avx2|avx512|neon] | "
+      "libsodium\n",
       stderr);
   return 2;
 }

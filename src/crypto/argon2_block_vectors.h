@@ -4,7 +4,7 @@
 // each column's result XORed with what was kept as it is stored. A flavour includes this in
 // its own file, compiled for its instruction set, with a struct `Ops` of its vector type and
 // primitives and a `Layout` that places P's rows and columns in those vectors: argon2_block_2x64.h
-// for vectors of two words (SSSE3, NEON), the AVX2 file its own for four.
+// for vectors of two words (SSSE3, NEON), argon2_block_4x64.h for four (AVX2, AVX-512).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The 1 KiB memory block of Argon2id and the compression G over two blocks, one flavour per
-// instruction set (portable C++, SSSE3, AVX2, NEON, WebAssembly SIMD128). Only argon2id.cc and the
-// flavours include this.
+// instruction set (portable C++, SSSE3, AVX2, AVX-512, NEON, WebAssembly SIMD128). Only argon2id.cc
+// and the flavours include this.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +44,9 @@ struct BlockFunctions {
 
 BlockFunctions portable_block_functions();
 #if defined(__x86_64__)
-BlockFunctions avx2_block_functions();   // only where the CPU has AVX2
-BlockFunctions ssse3_block_functions();  // only where the CPU has SSSE3
+BlockFunctions avx512_block_functions();  // only where the CPU has AVX-512F and VL
+BlockFunctions avx2_block_functions();    // only where the CPU has AVX2
+BlockFunctions ssse3_block_functions();   // only where the CPU has SSSE3
 #endif
 #if defined(__aarch64__)
 BlockFunctions neon_block_functions();

@@ -239,6 +239,10 @@ struct FlavourRow {
 bool never() { return false; }
 bool always() { return true; }
 #if defined(__x86_64__)
+bool cpu_has_avx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+}
 bool cpu_has_avx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
@@ -251,9 +255,11 @@ bool cpu_has_ssse3() {
 
 constexpr FlavourRow kFlavourRows[] = {
 #if defined(__x86_64__)
+    {Flavour::avx512, "avx512", cpu_has_avx512, avx512_block_functions},
     {Flavour::avx2, "avx2", cpu_has_avx2, avx2_block_functions},
     {Flavour::ssse3, "ssse3", cpu_has_ssse3, ssse3_block_functions},
 #else
+    {Flavour::avx512, "avx512", never, portable_block_functions},
     {Flavour::avx2, "avx2", never, portable_block_functions},
     {Flavour::ssse3, "ssse3", never, portable_block_functions},
 #endif

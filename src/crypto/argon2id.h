@@ -25,9 +25,9 @@ inline constexpr std::uint32_t kVersion13 = 0x13;
 inline constexpr std::uint32_t kVersion10 = 0x10;
 
 // How G is computed. `automatic` takes the fastest flavour this CPU has.
-enum class Flavour : std::uint8_t { automatic, portable, ssse3, avx2, neon, wasm128 };
+enum class Flavour : std::uint8_t { automatic, portable, ssse3, avx2, neon, wasm128, avx512 };
 inline constexpr Flavour kFlavours[] = {Flavour::portable, Flavour::ssse3, Flavour::avx2,
-                                        Flavour::neon, Flavour::wasm128};
+                                        Flavour::avx512,   Flavour::neon,  Flavour::wasm128};
 
 // Whether `flavour` is compiled in and this CPU can run it (`automatic` always can).
 bool flavour_runs_here(Flavour flavour);

@@ -86,6 +86,8 @@ TEST(Argon2idDifferentialTest, EveryFlavourAndThreadCountGivesLibargon2sTag) {
   const auto runs = [&](Flavour f) {
     return std::find(flavours.begin(), flavours.end(), f) != flavours.end();
   };
+  EXPECT_EQ(runs(Flavour::avx512),
+            testing::cpu_reports("avx512f") && testing::cpu_reports("avx512vl"));
   EXPECT_EQ(runs(Flavour::avx2), testing::cpu_reports("avx2"));
   EXPECT_EQ(runs(Flavour::ssse3), testing::cpu_reports("ssse3"));
 #endif

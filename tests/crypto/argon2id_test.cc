@@ -114,14 +114,19 @@ TEST(Argon2idTest, DefaultsAreTheFastestFlavourAndVersion13) {
 #if defined(__x86_64__)
 using tindlebox::testing::cpu_reports;
 
-// The automatic flavour is the best one the CPU has: AVX2 over SSSE3 over portable C++. A CPU
-// with AVX-512 reports AVX2 as well, and gets it.
+// The automatic flavour is the best one the CPU has: AVX-512 (F and VL) over AVX2 over SSSE3
+// over portable C++. A CPU with AVX-512F but not VL gets AVX2.
 TEST(Argon2idTest, AutomaticIsTheBestFlavourThisCpuHas) {
+  const bool avx512 = cpu_reports("avx512f") && cpu_reports("avx512vl");
   const bool avx2 = cpu_reports("avx2");
   const bool ssse3 = cpu_reports("ssse3");
+  EXPECT_EQ(flavour_runs_here(Flavour::avx512), avx512);
   EXPECT_EQ(flavour_runs_here(Flavour::avx2), avx2);
   EXPECT_EQ(flavour_runs_here(Flavour::ssse3), ssse3);
-  const Flavour best = avx2 ? Flavour::avx2 : ssse3 ? Flavour::ssse3 : Flavour::portable;
+  const Flavour best = avx512  ? Flavour::avx512
+                       : avx2  ? Flavour::avx2
+                       : ssse3 ? Flavour::ssse3
+                               : Flavour::portable;
   EXPECT_EQ(automatic_flavour(), best)
       << flavour_name(automatic_flavour()) << " instead of " << flavour_name(best);
 }
