@@ -84,7 +84,9 @@ inline void quarter(Sets<Ops>& s, std::index_sequence<K...>) {
   ((s.b[K] = Ops::rotr63(Ops::xor_(s.b[K], s.c[K]))), ...);
 }
 template <class Ops>
-concept QuartersSets = requires(Sets<Ops>& s) { Ops::quarter(s); };
+concept QuartersSets = requires(Sets<Ops>& s) {
+  Ops::quarter(s);
+};
 template <class Ops>
 inline void quarter(Sets<Ops>& s) {
   if constexpr (QuartersSets<Ops>) {
