@@ -52,14 +52,19 @@ class TableLayout {
 // `rows` rows of `columns` cells; each cell is asked for twice. The cells need not be strings
 // of their own.
 template <class Cell>
-std::string format_table(std::size_t rows, std::size_t columns, const Cell& cell) {
-  if (columns == 0) return {};
+TableLayout measure_table(std::size_t rows, std::size_t columns, const Cell& cell) {
   TableLayout layout(columns);
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t column = 0; column < columns; ++column) {
       layout.measure(column, cell(row, column));
     }
   }
+  return layout;
+}
+template <class Cell>
+std::string format_table(std::size_t rows, std::size_t columns, const Cell& cell) {
+  if (columns == 0) return {};
+  TableLayout layout = measure_table(rows, columns, cell);
   std::string out;
   out.reserve(layout.size_bound(rows));
   for (std::size_t row = 0; row < rows; ++row) {
@@ -68,6 +73,22 @@ std::string format_table(std::size_t rows, std::size_t columns, const Cell& cell
     }
   }
   return out;
+}
+
+// The same table handed to `line(text)` a line at a time, its line feed included, so that a
+// long one never stands whole in memory.
+template <class Cell, class Line>
+void table_lines(std::size_t rows, std::size_t columns, const Cell& cell, const Line& line) {
+  if (columns == 0) return;
+  TableLayout layout = measure_table(rows, columns, cell);
+  std::string text;
+  for (std::size_t row = 0; row < rows; ++row) {
+    text.clear();
+    for (std::size_t column = 0; column < columns; ++column) {
+      layout.write(text, column, cell(row, column));
+    }
+    line(std::string_view(text));
+  }
 }
 
 // The widest line of `text`, in cells.

@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/commands/commands.h"
@@ -40,6 +44,7 @@ class EntryCells {
   }
 
   std::size_t rows() const { return entries_.size() + 1; }
+  std::size_t id_length() const { return id_length_; }
   std::size_t columns() const { return text::kListColumns.size() + (long_form_ ? 1 : 0); }
 
   // Name, chain profile, words, language, created, [checked as a whole,] id.
@@ -95,19 +100,33 @@ class EntryCells {
   std::uint64_t last_seconds_ = 0;
 };
 
-// Name and chain profile are cut to fit; if only the time of day makes them too narrow, the
-// dates go without it. Ids are shown as far as they differ. With `long_form` every field is
-// shown whole (the ids in full, and when the phrase was last checked as a whole), as a table
-// when it fits and otherwise as one block per entry.
-std::string entry_table(const VaultSummary& summary, bool long_form,
-                        std::optional<std::size_t> width) {
+// Ids are shown as far as they differ, or whole with `long_form`.
+EntryCells entry_cells(const VaultSummary& summary, bool long_form) {
   std::vector<std::string_view> ids;
   ids.reserve(summary.entries.size());
   for (const EntrySummary& entry : summary.entries) ids.push_back(entry.id);
-  const std::size_t id_length = long_form ? std::string::npos : unique_prefix_length(ids);
-  const EntryCells cells(summary, long_form, id_length);
+  return EntryCells(summary, long_form, long_form ? std::string::npos : unique_prefix_length(ids));
+}
+
+// Into a file or a pipe, where nothing is cut to fit: the table printed a piece at a time as its
+// lines are written (for a large vault it runs to megabytes).
+void print_entry_table(const VaultSummary& summary, bool long_form) {
+  const EntryCells cells = entry_cells(summary, long_form);
+  PiecewiseOutput out;
+  table_lines(cells.rows(), cells.columns(), cells,
+              [&](std::string_view line) { out.insert(out.end(), line.begin(), line.end()); });
+  out.finish();
+}
+
+// On a terminal of `width` columns. Name and chain profile are cut to fit; if only the time of
+// day makes them too narrow, the dates go without it. With `long_form` every field is shown
+// whole (the ids in full, and when the phrase was last checked as a whole), as a table when it
+// fits and otherwise as one block per entry.
+std::string entry_table(const VaultSummary& summary, bool long_form, std::size_t width) {
+  const EntryCells cells = entry_cells(summary, long_form);
   const std::string full = format_table(cells.rows(), cells.columns(), cells);
-  if (!width || table_width(full) <= *width) return full;
+  if (table_width(full) <= width) return full;
+  const std::size_t id_length = cells.id_length();
   // Only on a terminal too narrow for the whole table: the rows as texts, to be cut.
   const auto rows_with = [&](bool times) {
     const auto when = [&](std::uint64_t seconds) {
@@ -125,7 +144,7 @@ std::string entry_table(const VaultSummary& summary, bool long_form,
     }
     return rows;
   };
-  if (long_form) return format_records(rows_with(true), *width);
+  if (long_form) return format_records(rows_with(true), width);
   return fit_table(rows_with(false), {0, 1, 3}, width);
 }
 
@@ -150,8 +169,15 @@ int run_list(const Arguments& parsed) {
     print(header + std::string(text::kNoEntries));
     return kExitSuccess;
   }
+  const bool long_form = parsed.flag("long");
+  const std::optional<std::size_t> width = output_columns();
+  if (!width) {
+    print(header);
+    print_entry_table(summary, long_form);
+    return kExitSuccess;
+  }
   // The table as it is, not copied once more behind the header.
-  const std::string table = entry_table(summary, parsed.flag("long"), output_columns());
+  const std::string table = entry_table(summary, long_form, *width);
   print(header);
   print(table);
   return kExitSuccess;
