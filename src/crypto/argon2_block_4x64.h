@@ -13,6 +13,24 @@
 
 namespace tindlebox::argon2::vectors {
 
+// What AVX2 and AVX-512 do alike on four words: a flavour's `Ops` derives from this with itself
+// as `Self`, so that each instantiation, like the `Ops`, belongs to its own file's unnamed
+// namespace and is compiled for that file's instruction set only.
+template <class Self>
+struct FourWords {
+  using Vector = __m256i;
+  static constexpr std::size_t kWords = 4;
+
+  static Vector load(const Vector* p) { return _mm256_load_si256(p); }
+  static void store(Vector* p, Vector v) { _mm256_store_si256(p, v); }
+  static Vector xor_(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
+
+  static Vector mix(Vector a, Vector b) {
+    const Vector product = _mm256_mul_epu32(a, b);
+    return _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(product, product));
+  }
+};
+
 // P over four rows, vectors base .. base + 15. A row is four vectors: a = words 0-3, b = 4-7,
 // c = 8-11, d = 12-15, so the column step is one quarter-round; for the diagonal step the words
 // of b, c and d are rotated by one, two and three places, and back after it.

@@ -25,14 +25,7 @@
 namespace tindlebox::argon2 {
 namespace {
 
-struct Avx2 {
-  using Vector = __m256i;
-  static constexpr std::size_t kWords = 4;
-
-  static Vector load(const Vector* p) { return _mm256_load_si256(p); }
-  static void store(Vector* p, Vector v) { _mm256_store_si256(p, v); }
-  static Vector xor_(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
-
+struct Avx2 : vectors::FourWords<Avx2> {
   static Vector rotr32(Vector x) { return _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)); }
   static Vector rotr24(Vector x) {
     const Vector bytes = _mm256_setr_epi8(3, 4, 5, 6, 7, 0, 1, 2, 11, 12, 13, 14, 15, 8, 9, 10,  //
@@ -46,11 +39,6 @@ struct Avx2 {
   }
   static Vector rotr63(Vector x) {
     return _mm256_xor_si256(_mm256_srli_epi64(x, 63), _mm256_add_epi64(x, x));
-  }
-
-  static Vector mix(Vector a, Vector b) {
-    const Vector product = _mm256_mul_epu32(a, b);
-    return _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(product, product));
   }
 };
 

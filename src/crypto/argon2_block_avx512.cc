@@ -24,23 +24,11 @@
 namespace tindlebox::argon2 {
 namespace {
 
-struct Avx512 {
-  using Vector = __m256i;
-  static constexpr std::size_t kWords = 4;
-
-  static Vector load(const Vector* p) { return _mm256_load_si256(p); }
-  static void store(Vector* p, Vector v) { _mm256_store_si256(p, v); }
-  static Vector xor_(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
-
+struct Avx512 : vectors::FourWords<Avx512> {
   static Vector rotr32(Vector x) { return _mm256_ror_epi64(x, 32); }
   static Vector rotr24(Vector x) { return _mm256_ror_epi64(x, 24); }
   static Vector rotr16(Vector x) { return _mm256_ror_epi64(x, 16); }
   static Vector rotr63(Vector x) { return _mm256_ror_epi64(x, 63); }
-
-  static Vector mix(Vector a, Vector b) {
-    const Vector product = _mm256_mul_epu32(a, b);
-    return _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(product, product));
-  }
 };
 
 void compress(Block& next, const Block& x, const Block& y, const FirstWordHook* hook) {
