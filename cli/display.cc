@@ -295,12 +295,6 @@ std::size_t unique_prefix_length(const std::vector<std::string>& ids, std::size_
 void TableLayout::measure(std::size_t column, std::string_view cell) {
   const std::size_t width = plain_ascii(cell) ? cell.size() : display_width(printable(cell));
   widths_[column] = std::max(widths_[column], width);
-  bytes_ += cell.size();
-}
-
-std::size_t TableLayout::size_bound(std::size_t rows) const {
-  return bytes_ + rows * (std::accumulate(widths_.begin(), widths_.end(), std::size_t{0}) +
-                          2 * widths_.size());
 }
 
 void TableLayout::write(std::string& out, std::size_t column, std::string_view cell) {

@@ -29,58 +29,35 @@ void append_local_time(std::string& out, std::uint64_t seconds);
 // spaces; every cell is passed through printable().
 std::string format_table(const std::vector<std::vector<std::string>>& rows);
 
-// The two passes format_table makes over the cells, the widths and then the lines, straight
-// into the result: a cell of printable ASCII is shown as it is and takes a cell a byte, so only
-// the others are converted, one at a time.
+// The two passes format_table makes over the cells, the widths and then the lines: a cell of
+// printable ASCII is shown as it is and takes a cell a byte, so only the others are converted,
+// one at a time.
 class TableLayout {
  public:
   explicit TableLayout(std::size_t columns) : widths_(columns, 0) {}
   void measure(std::size_t column, std::string_view cell);
-  // At least the bytes of the table of `rows` rows measured.
-  std::size_t size_bound(std::size_t rows) const;
   // Appends `cell` and what follows it on its line: the spaces up to the next column, or the
   // line feed after the last.
   void write(std::string& out, std::size_t column, std::string_view cell);
 
  private:
   std::vector<std::size_t> widths_;
-  std::size_t bytes_ = 0;
   std::string converted_;
 };
 
 // The table of format_table from `cell(row, column)`, a view of each cell (row 0 the header),
-// `rows` rows of `columns` cells; each cell is asked for twice. The cells need not be strings
-// of their own.
-template <class Cell>
-TableLayout measure_table(std::size_t rows, std::size_t columns, const Cell& cell) {
+// `rows` rows of `columns` cells, handed to `line(text)` a line at a time with its line feed,
+// so that a long one never stands whole in memory. Each cell is asked for twice; the cells need
+// not be strings of their own.
+template <class Cell, class Line>
+void table_lines(std::size_t rows, std::size_t columns, const Cell& cell, const Line& line) {
+  if (columns == 0) return;
   TableLayout layout(columns);
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t column = 0; column < columns; ++column) {
       layout.measure(column, cell(row, column));
     }
   }
-  return layout;
-}
-template <class Cell>
-std::string format_table(std::size_t rows, std::size_t columns, const Cell& cell) {
-  if (columns == 0) return {};
-  TableLayout layout = measure_table(rows, columns, cell);
-  std::string out;
-  out.reserve(layout.size_bound(rows));
-  for (std::size_t row = 0; row < rows; ++row) {
-    for (std::size_t column = 0; column < columns; ++column) {
-      layout.write(out, column, cell(row, column));
-    }
-  }
-  return out;
-}
-
-// The same table handed to `line(text)` a line at a time, its line feed included, so that a
-// long one never stands whole in memory.
-template <class Cell, class Line>
-void table_lines(std::size_t rows, std::size_t columns, const Cell& cell, const Line& line) {
-  if (columns == 0) return;
-  TableLayout layout = measure_table(rows, columns, cell);
   std::string text;
   for (std::size_t row = 0; row < rows; ++row) {
     text.clear();
@@ -89,6 +66,14 @@ void table_lines(std::size_t rows, std::size_t columns, const Cell& cell, const 
     }
     line(std::string_view(text));
   }
+}
+
+// The same table as one text.
+template <class Cell>
+std::string format_table(std::size_t rows, std::size_t columns, const Cell& cell) {
+  std::string out;
+  table_lines(rows, columns, cell, [&](std::string_view text) { out += text; });
+  return out;
 }
 
 // The widest line of `text`, in cells.
